@@ -1,0 +1,195 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <array>
+#include <atomic>
+#include <memory>
+#include <vector>
+
+class PresetManager;
+
+/** The plug-in's audio processor: parameter tree, signal chain, meters, A/B slots and host state.
+
+    The implementation is split by concern:
+      VortaneAudioProcessor.cpp        lifecycle, host callbacks, change notification
+      VortaneAudioProcessorState.cpp   capturing and applying parameter states
+      VortaneAudioProcessorChain.cpp   preparation, block processing, pedal, limiter, meters
+      VortaneAudioProcessorSlots.cpp   A/B slots, dirty tracking and the host state
+*/
+class VortaneAudioProcessor : public juce::AudioProcessor,
+                              public juce::ChangeBroadcaster,
+                              private juce::Timer,
+                              private juce::AsyncUpdater,
+                              private juce::AudioProcessorValueTreeState::Listener
+{
+public:
+    static constexpr int numSlotParams = 13;
+    static constexpr size_t maxSlotBlobBytes = 0x100000;
+    static inline const juce::String defaultPresetName { "Factory/Default" };
+
+    VortaneAudioProcessor();
+    ~VortaneAudioProcessor() override;
+
+    //==============================================================================================
+    const juce::String getName() const override;
+
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;   // audio thread
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram (int index) override;
+    const juce::String getProgramName (int index) override;
+    void changeProgramName (int index, const juce::String& newName) override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;                 // any thread
+    void setStateInformation (const void* data, int sizeInBytes) override;          // any thread
+
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
+
+    //==============================================================================================
+    /** Queues one change message for the editor; any number of calls before it is delivered
+        coalesce into one. Any thread. */
+    void triggerStateChanged();
+
+    //==============================================================================================
+    // Parameter states (any thread but the audio thread)
+    void captureParameterState (juce::MemoryBlock& dest);
+    bool applyParameterState (const juce::MemoryBlock& blob);
+    bool isValidSlotBlob (const juce::MemoryBlock& blob) const;
+
+    //==============================================================================================
+    // A/B slots (message thread, or the host's thread for the host state)
+    void selectSlotA();
+    void selectSlotB();
+    bool copySlot (int from, int to);
+    bool copyActiveSlotToOther();
+    bool resetSlotToDefaults (int slot);
+    bool readSlotState (int slot, juce::MemoryBlock& dest);
+    bool readSlotTree (int slot, juce::ValueTree& dest);
+    bool writeSlotState (int slot, const juce::MemoryBlock& blob);
+    void setSlotInfo (int slot, const juce::String& name, bool dirty, bool hasBaseline, const std::vector<float>& baseline);
+    void setSlotPresetName (int slot, const juce::String& name);
+    void getSlotPresetNames (juce::String& nameA, juce::String& nameB) const;
+    void setSlotPresetNames (const juce::String& nameA, const juce::String& nameB);
+    void setSlotPresetAndBaseline (int slot, const juce::String& name);
+    void captureSlotBaseline (int slot);
+    void ensureSlotBaseline (int slot);
+    void updateSlotDirty (int slot);
+    int getActiveSlot() const noexcept { return isStateA ? 0 : 1; }
+
+    static juce::String formatValueForCompare (const juce::String& parameterID, float value);
+
+    juce::String joinSlotBaseline (int slot) const;
+    void parseSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName);
+
+    //==============================================================================================
+    // Read by the editor.
+    juce::AudioProcessorValueTreeState valueTreeState;
+
+    std::atomic<float> inputMeterPosition { 0.0f }, outputMeterPosition { 0.0f };
+    std::atomic<float> inputMeterLevel { 0.0f }, outputMeterLevel { 0.0f };
+
+    bool isStateA = true;
+    std::atomic<bool> slotDirty[2] { false, false };
+    float slotBaseline[2][numSlotParams] {};
+    bool slotHasBaseline[2] { false, false };
+    bool uiShortcutsEnabled = true;
+    std::atomic<bool> transportActive { false };
+
+    /** The millisecond clock that the slot hold reads; tests replace it. */
+    std::function<juce::uint32()> millisecondCounter { [] { return juce::Time::getMillisecondCounter(); } };
+
+private:
+    //==============================================================================================
+    void timerCallback() override;
+    void handleAsyncUpdate() override;
+    void parameterChanged (const juce::String& parameterID, float newValue) override;   // any thread
+
+    void cacheParameterPointers();
+    void finishStateLoad();
+    void onPresetLoaded (const juce::String& name);
+    static int clampSlot (int slot) noexcept { return juce::jlimit (0, 1, slot); }
+
+    //==============================================================================================
+    juce::SpinLock slotBlobLock;
+
+    std::atomic<float>* inputGainRaw = nullptr;
+    std::atomic<float>* sensitivityRaw = nullptr;
+    std::atomic<float>* vedoRaw = nullptr;
+    std::atomic<float>* pedalOutputRaw = nullptr;
+    std::atomic<float>* outputGainRaw = nullptr;
+    std::atomic<float>* bypassRaw = nullptr;
+    std::atomic<float>* limiterModeRaw = nullptr;
+    std::atomic<float>* channelModeRaw = nullptr;
+    std::atomic<float>* filterPlacementRaw = nullptr;
+    std::atomic<float>* hpfRaw = nullptr;
+    std::atomic<float>* lpfRaw = nullptr;
+    std::atomic<float>* polarityRaw = nullptr;
+    std::atomic<float>* delayMsRaw = nullptr;
+    std::atomic<float>* mixRaw = nullptr;
+
+    double lastAudioTime = 0.0, lastTimerTime = 0.0;
+
+    juce::MemoryBlock slotBlobA, slotBlobB;
+    bool slotBlobsInitialised = false;
+    std::atomic<bool> isLoadingState { false };
+
+    mutable juce::SpinLock slotNameLock;
+    juce::String slotPresetNames[2] { defaultPresetName, defaultPresetName };
+
+    juce::String slotParamIds[numSlotParams];
+    juce::RangedAudioParameter* slotParams[numSlotParams] {};
+    std::atomic<juce::uint32> dirtyCheckHoldUntilMs { 0 };
+
+    std::atomic<bool> stateChangePending { false };
+    std::atomic<bool> isApplyingState { false };
+
+    //==============================================================================================
+    // Signal chain
+    using Biquad = juce::dsp::IIR::Filter<float>;
+    Biquad fixedHighPass20[2], fixedHighPass12[2], fixedLowPass[2];
+
+    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine;
+    int maxDelaySamples = 0;
+    juce::SmoothedValue<float> delaySamplesSmoothed;
+
+    juce::dsp::StateVariableTPTFilter<float> preHighPass, preLowPass, postHighPass, postLowPass;
+    juce::SmoothedValue<float> hpfSmoothed, lpfSmoothed;
+
+    float limiterGain[2] { 1.0f, 1.0f };
+    float limiterGainLinked = 1.0f;
+    float limiterReleaseCoeff = 0.0f;
+    juce::SmoothedValue<float> limiterAmountSmoothed, limiterReleaseSmoothed;
+    int limiterMode = -1;
+
+    juce::SmoothedValue<float> mixSmoothed, inputGainSmoothed, outputGainSmoothed,
+                               bypassWetSmoothed, pedalOutputSmoothed, vedoSmoothed;
+
+    float pedalGain[2] { 1.0f, 1.0f };
+    float pedalGainLinked = 1.0f;
+    int dualMonoActive = 0;
+    juce::SmoothedValue<float> dualMonoSmoothed, polaritySmoothed, placementSmoothed;
+
+    int preparedBlockSize = 0;
+
+public:
+    /** The preset store; declared last so that it goes before the signal chain and the tree. */
+    std::unique_ptr<PresetManager> presetManager;
+
+private:
+    friend class VortaneAudioProcessorTestAccess;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VortaneAudioProcessor)
+};

@@ -1,0 +1,61 @@
+#include "engine/VortaneAudioProcessor.h"
+
+#include "engine/ParameterState.h"
+
+void VortaneAudioProcessor::captureParameterState (juce::MemoryBlock& dest)
+{
+    auto state = valueTreeState.copyState();
+    removeTransientProperties (state);
+
+    auto xml = state.createXml();
+    dest.reset();
+
+    if (xml != nullptr)
+        copyXmlToBinary (*xml, dest);
+}
+
+bool VortaneAudioProcessor::applyParameterState (const juce::MemoryBlock& blob)
+{
+    isLoadingState = true;
+    isApplyingState = true;
+
+    if (blob.isEmpty() || blob.getSize() > maxSlotBlobBytes)
+    {
+        finishStateLoad();
+        return false;
+    }
+
+    auto incoming = ParameterState::readBlobTree (blob, valueTreeState.state.getType());
+
+    if (! incoming.isValid())
+    {
+        finishStateLoad();
+        return false;
+    }
+
+    // A stored state has no bypass; the live one carries over so that recalling a slot never
+    // switches the effect in or out.
+    const auto live = valueTreeState.copyState();
+    removeTransientProperties (incoming);
+    copyParamById (live, incoming, "bypassOn");
+
+    valueTreeState.replaceState (incoming);   // takes the tree's lock
+
+    finishStateLoad();
+    return true;
+}
+
+bool VortaneAudioProcessor::isValidSlotBlob (const juce::MemoryBlock& blob) const
+{
+    if (blob.isEmpty() || blob.getSize() > maxSlotBlobBytes)
+        return false;
+
+    return ParameterState::readBlobTree (blob, valueTreeState.state.getType()).isValid();
+}
+
+void VortaneAudioProcessor::finishStateLoad()
+{
+    isApplyingState = false;
+    isLoadingState = false;
+    triggerStateChanged();
+}
