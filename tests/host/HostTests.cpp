@@ -1,0 +1,194 @@
+// Loads the built VORTANE.vst3 through JUCE's VST3 hosting, as a host application does.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+    const juce::File bundle { VORTANE_VST3_BUNDLE };
+
+    juce::OwnedArray<juce::PluginDescription> describeBundle()
+    {
+        juce::VST3PluginFormat format;
+        juce::OwnedArray<juce::PluginDescription> found;
+        format.findAllTypesForFile (found, bundle.getFullPathName());
+        return found;
+    }
+
+    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 48000.0, int blockSize = 512)
+    {
+        auto found = describeBundle();
+
+        if (found.size() != 1)
+            return {};
+
+        juce::VST3PluginFormat format;
+        juce::String error;
+        auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
+        EXPECT_TRUE (error.isEmpty()) << error;
+        return instance;
+    }
+
+    struct ExpectedParameter
+    {
+        const char* name;
+        const char* group;
+        float defaultNormalised;
+        int numSteps;
+    };
+
+    // The order in which the host lists them; names repeat across groups ("Output").
+    const ExpectedParameter expectedParameters[] {
+        { "Bypass",                          "General",  0.0f, 2 },
+        { "Input",                           "General",  0.5f, 6001 },
+        { "Output",                          "General",  0.5f, 6001 },
+        { "Sensitivity",                     "Pedal",    0.5f, 1001 },
+        { "Vedo",                            "Pedal",    0.5f, 10001 },
+        { "Output",                          "Pedal",    0.5f, 3201 },
+        { "Limiter Mode",                    "Advanced", 0.0f, 3 },
+        { "Channel Mode (ignored in mono)",  "Advanced", 0.0f, 2 },
+        { "HPF",                             "Advanced", 0.0f, 0 },
+        { "LPF",                             "Advanced", 1.0f, 0 },
+        { "Filters Placement",               "Advanced", 0.0f, 2 },
+        { "Phase Flip",                      "Advanced", 0.0f, 2 },
+        { "Delay (ms)",                      "Advanced", 0.0f, 601 },
+        { "Global Mix",                      "Advanced", 1.0f, 10001 },
+    };
+
+    juce::String groupOf (juce::AudioPluginInstance& plugin, juce::AudioProcessorParameter* parameter)
+    {
+        for (auto* group : plugin.getParameterTree().getSubgroups (true))
+            for (auto* p : group->getParameters (false))
+                if (p == parameter)
+                    return group->getName();
+
+        return {};
+    }
+
+    void fillWithSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude)
+    {
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                buffer.setSample (channel, i, amplitude * (float) std::sin (juce::MathConstants<double>::twoPi * frequency * i / sampleRate));
+    }
+}
+
+TEST (HostedPlugin, bundleDescribesOneDynamicsEffectFromItsMaker)
+{
+    ASSERT_TRUE (bundle.isDirectory()) << bundle.getFullPathName();
+
+    auto found = describeBundle();
+    ASSERT_EQ (found.size(), 1);
+
+    const auto& description = *found[0];
+    EXPECT_EQ (description.name, "VORTANE");
+    EXPECT_EQ (description.manufacturerName, "qelvox");
+    EXPECT_EQ (description.version, "1.2.3");
+    EXPECT_TRUE (description.category.contains ("Dynamics")) << description.category;
+    EXPECT_FALSE (description.isInstrument);
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    EXPECT_EQ (plugin->getTotalNumInputChannels(), 2);
+    EXPECT_EQ (plugin->getTotalNumOutputChannels(), 2);
+}
+
+TEST (HostedPlugin, listsFourteenParametersWithNamesGroupsAndDefaults)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    // The VST3 wrapper appends a bypass of its own for the host; ours are the first fourteen.
+    const auto& parameters = plugin->getParameters();
+    const auto numOwn = (int) std::size (expectedParameters);
+    ASSERT_EQ (parameters.size(), numOwn + 1);
+    ASSERT_EQ (plugin->getBypassParameter(), parameters[numOwn]);
+
+    for (int i = 0; i < numOwn; ++i)
+    {
+        const auto& expected = expectedParameters[i];
+        auto* parameter = parameters[i];
+        SCOPED_TRACE (expected.name);
+
+        EXPECT_EQ (parameter->getName (64), expected.name);
+        EXPECT_EQ (groupOf (*plugin, parameter), expected.group);
+        EXPECT_NEAR (parameter->getDefaultValue(), expected.defaultNormalised, 1.0e-6f);
+        EXPECT_NEAR (parameter->getValue(), expected.defaultNormalised, 1.0e-6f);
+        EXPECT_TRUE (parameter->isAutomatable());
+    }
+}
+
+TEST (HostedPlugin, acceptsMonoAndStereoAndProcessesFiniteAudio)
+{
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+
+    for (auto layout : { juce::AudioChannelSet::stereo(), juce::AudioChannelSet::mono() })
+    {
+        SCOPED_TRACE (layout.getDescription());
+        juce::AudioProcessor::BusesLayout buses;
+        buses.inputBuses.add (layout);
+        buses.outputBuses.add (layout);
+        ASSERT_TRUE (plugin->setBusesLayout (buses));
+
+        plugin->prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (layout.size(), 512);
+        fillWithSine (buffer, 48000.0, 100.0, 0.5f);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+            plugin->processBlock (buffer, midi);
+
+        for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+            for (int i = 0; i < buffer.getNumSamples(); ++i)
+                ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+
+        plugin->releaseResources();
+    }
+
+    juce::AudioProcessor::BusesLayout monoToStereo;
+    monoToStereo.inputBuses.add (juce::AudioChannelSet::mono());
+    monoToStereo.outputBuses.add (juce::AudioChannelSet::stereo());
+    EXPECT_FALSE (plugin->checkBusesLayoutSupported (monoToStereo));
+}
+
+TEST (HostedPlugin, hostStateRestoresEveryParameterInASecondInstance)
+{
+    auto first = loadPlugin();
+    auto second = loadPlugin();
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+
+    // Move every parameter but bypass away from its default, to a value the parameter can hold.
+    // Bypass is live only: the host state carries the A/B settings, which never include it.
+    const auto& parameters = first->getParameters();
+    const auto numOwn = (int) std::size (expectedParameters);
+
+    for (int i = 1; i < numOwn; ++i)
+    {
+        auto* parameter = parameters[i];
+        const auto steps = parameter->getNumSteps();
+        auto value = juce::jlimit (0.0f, 1.0f, 0.15f + 0.05f * (float) i);
+
+        if (steps > 1 && steps < 100)
+            value = 1.0f - parameter->getDefaultValue();
+
+        parameter->setValueNotifyingHost (value);
+    }
+
+    juce::MemoryBlock state;
+    first->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+
+    second->setStateInformation (state.getData(), (int) state.getSize());
+
+    for (int i = 1; i < numOwn; ++i)
+    {
+        SCOPED_TRACE (parameters[i]->getName (64));
+        EXPECT_NEAR (second->getParameters()[i]->getValue(), parameters[i]->getValue(), 1.0e-4f);
+        EXPECT_GT (std::abs (second->getParameters()[i]->getValue() - parameters[i]->getDefaultValue()), 0.01f);
+    }
+}
