@@ -101,10 +101,11 @@ public:
     std::atomic<float> inputMeterPosition { 0.0f }, outputMeterPosition { 0.0f };
     std::atomic<float> inputMeterLevel { 0.0f }, outputMeterLevel { 0.0f };
 
-    bool isStateA = true;
+    // Atomic because parameterChanged reads them on whichever thread moved a parameter.
+    std::atomic<bool> isStateA { true };
     std::atomic<bool> slotDirty[2] { false, false };
-    float slotBaseline[2][numSlotParams] {};
-    bool slotHasBaseline[2] { false, false };
+    std::atomic<float> slotBaseline[2][numSlotParams] {};
+    std::atomic<bool> slotHasBaseline[2] { false, false };
     bool uiShortcutsEnabled = true;
     std::atomic<bool> transportActive { false };
 
@@ -120,6 +121,7 @@ private:
     void cacheParameterPointers();
     void finishStateLoad();
     void onPresetLoaded (const juce::String& name);
+    void switchToSlot (int slot);
     static int clampSlot (int slot) noexcept { return juce::jlimit (0, 1, slot); }
 
     //==============================================================================================
@@ -183,6 +185,11 @@ private:
     juce::SmoothedValue<float> dualMonoSmoothed, polaritySmoothed, placementSmoothed;
 
     int preparedBlockSize = 0;
+
+    // Signal chain helpers (audio thread)
+    void processLoadingBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;
+    void processChainBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;
+    void resetWetStates() noexcept;
 
 public:
     /** The preset store; declared last so that it goes before the signal chain and the tree. */

@@ -1,0 +1,181 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+#include <atomic>
+#include <cmath>
+
+/** The arithmetic of the signal chain's nonlinear stages and meters, kept free of the processor so
+    that the audio loop inlines it and tests can drive it with exact inputs. All functions are
+    real-time safe: no allocation, no locks. */
+namespace ChainStages
+{
+    //==============================================================================================
+    /** Per-block settings of the pedal compressor. */
+    struct PedalParameters
+    {
+        static constexpr float detectorFloor = 1.0e-12f;
+
+        float attackCoeff = 0.0f;
+        float releaseCoeff = 0.0f;
+        float thresholdGain = 1.0f;
+        float inverseThreshold = 1.0f;
+        float makeupGain = 1.0f;
+    };
+
+    /** Sensitivity 0..10 sets threshold (-10..-40 dB) and makeup (+3..+12 dB); Vedo 0..100 sets the
+        attack and release times and lowers the threshold by up to 6 dB in its upper half. */
+    inline PedalParameters makePedalParameters (float sensitivity, float vedo, float sampleRate) noexcept
+    {
+        const auto s = juce::jlimit (0.0f, 1.0f, sensitivity / 10.0f);
+        const auto p = juce::jlimit (0.0f, 100.0f, vedo) * 0.01f;
+
+        auto thresholdDb = -10.0f - 30.0f * s;
+
+        if (p > 0.5f)
+            thresholdDb -= 6.0f * (2.0f * p - 1.0f);
+
+        const auto attackMs  = p <= 0.5f ? 1.0f + 4.0f * p    : 3.0f + 74.0f * (p - 0.5f);
+        const auto releaseMs = p <= 0.5f ? 30.0f + 300.0f * p : 180.0f + 640.0f * (p - 0.5f);
+
+        PedalParameters result;
+        result.thresholdGain = juce::Decibels::decibelsToGain (thresholdDb);
+        result.inverseThreshold = 1.0f / juce::jmax (PedalParameters::detectorFloor, result.thresholdGain);
+        result.makeupGain = juce::Decibels::decibelsToGain (3.0f + 9.0f * s);
+        result.attackCoeff = std::exp (-1.0f / juce::jmax (1.0f, attackMs * 0.001f * sampleRate));
+        result.releaseCoeff = std::exp (-1.0f / juce::jmax (1.0f, releaseMs * 0.001f * sampleRate));
+        return result;
+    }
+
+    /** 3:1 above the threshold with a hard knee: (x/T)^(-2/3), clamped to 0..1. */
+    inline float pedalTargetGain (float level, const PedalParameters& p) noexcept
+    {
+        if (level <= p.thresholdGain)
+            return 1.0f;
+
+        const auto over = level * p.inverseThreshold;
+        return juce::jlimit (0.0f, 1.0f, 1.0f / std::cbrt (over * over));
+    }
+
+    inline void smoothPedalGain (float& state, float target, const PedalParameters& p) noexcept
+    {
+        const auto coeff = state > target ? p.attackCoeff : p.releaseCoeff;
+        state = target * (1.0f - coeff) + state * coeff;
+    }
+
+    /** One sample pair through the pedal compressor. All three gain states move every stereo sample
+        so that a change of the dual-mono amount d crossfades between settled gains. */
+    inline void pedalCompressorStage (float& left, float& right, bool stereo, float d,
+                                      const PedalParameters& p, float (&gain)[2], float& linked) noexcept
+    {
+        constexpr auto floor = PedalParameters::detectorFloor;
+        const auto absLeft = std::abs (left);
+
+        if (! stereo)
+        {
+            smoothPedalGain (gain[0], pedalTargetGain (juce::jmax (absLeft, floor), p), p);
+            left = gain[0] * p.makeupGain * left;
+            return;
+        }
+
+        const auto absRight = std::abs (right);
+        smoothPedalGain (linked, pedalTargetGain (juce::jmax (absLeft, absRight, floor), p), p);
+        smoothPedalGain (gain[0], pedalTargetGain (juce::jmax (absLeft, floor), p), p);
+        smoothPedalGain (gain[1], pedalTargetGain (juce::jmax (absRight, floor), p), p);
+
+        left  = p.makeupGain * left  * (d * gain[0] + (1.0f - d) * linked);
+        right = p.makeupGain * right * (d * gain[1] + (1.0f - d) * linked);
+    }
+
+    //==============================================================================================
+    inline const float limiterCeiling = std::pow (10.0f, -0.0005f);     // -0.01 dBFS
+    inline const float limiterClipLevel = std::pow (10.0f, -0.00015f);  // -0.003 dBFS
+
+    /** Release coefficient of a limiter mode: 10 ms for "Aggro" (2), 150 ms otherwise. */
+    inline float limiterReleaseCoefficient (int mode, float sampleRate) noexcept
+    {
+        const auto seconds = mode == 2 ? 0.01f : 0.15f;
+        return std::exp (-1.0f / (juce::jmax (1.0f, sampleRate) * seconds));
+    }
+
+    /** Instant attack, one-pole release toward the target; returns the clipped limited sample. */
+    inline float limitWith (float& state, float level, float sample, float release) noexcept
+    {
+        const auto target = level > limiterCeiling ? limiterCeiling / level : 1.0f;
+        state = state > target ? target : (1.0f - release) * target + release * state;
+        return juce::jlimit (-limiterClipLevel, limiterClipLevel, sample * state);
+    }
+
+    /** One sample pair through the limiter, blended in by the limiter amount m. */
+    inline void limiterStage (float& left, float& right, bool stereo, float release, float d, float m,
+                              float (&gain)[2], float& linked) noexcept
+    {
+        const auto absLeft = std::abs (left);
+
+        if (! stereo)
+        {
+            const auto y = limitWith (gain[0], absLeft, left, release);
+            left = left + (y - left) * m;
+            return;
+        }
+
+        const auto absRight = std::abs (right);
+        const auto level = juce::jmax (absLeft, absRight);
+        const auto yLeftLinked  = limitWith (linked, level, left, release);
+        const auto yRightLinked = juce::jlimit (-limiterClipLevel, limiterClipLevel, right * linked);
+        const auto yLeftOwn  = limitWith (gain[0], absLeft, left, release);
+        const auto yRightOwn = limitWith (gain[1], absRight, right, release);
+
+        const auto yLeft  = d * yLeftOwn  + (1.0f - d) * yLeftLinked;
+        const auto yRight = d * yRightOwn + (1.0f - d) * yRightLinked;
+
+        left  = left  + (yLeft  - left)  * m;
+        right = right + (yRight - right) * m;
+    }
+
+    //==============================================================================================
+    /** Meter position 0..1: -80..-30 dB on the lower 45 %, -24..0 dB on the upper half, a
+        smoothstep between -30 and -18 dB. */
+    inline float computeMeterPosition (float dB) noexcept
+    {
+        if (! (dB > -80.0f))
+            return 0.0f;
+
+        const auto b = juce::jmin (0.0f, dB);
+        const auto t = juce::jlimit (0.0f, 1.0f, (b + 30.0f) / 12.0f);
+        const auto w = t * t * (3.0f - 2.0f * t);
+        const auto lo = (b + 80.0f) / 56.0f * 0.5f;
+        const auto hi = (b + 24.0f) / 24.0f * 0.5f + 0.5f;
+        const auto position = lo + (hi - lo) * w;
+
+        if (! std::isfinite (position) || position < 0.0f)
+            return 0.0f;
+
+        const auto limited = juce::jmin (1.0f, position);
+        return limited < 0.0005f ? 0.0f : limited;
+    }
+
+    inline float meterPositionForLevel (float level) noexcept
+    {
+        return computeMeterPosition (20.0f * std::log10 (juce::jmax (1.0e-7f, level)));
+    }
+
+    /** Instant rise, 100 ms release per block. Audio thread. */
+    inline void updateMeter (std::atomic<float>& level, std::atomic<float>& position,
+                             float peak, double sampleRate, int numSamples) noexcept
+    {
+        if (! std::isfinite (peak) || peak < 0.0f)
+            peak = 0.0f;
+
+        auto release = 1.0f;
+
+        if (sampleRate > 1.0 && numSamples > 0 && numSamples / sampleRate > 0.0)
+            release = (float) std::exp (-((double) numSamples / sampleRate) / 0.1);
+
+        const auto previous = level.load (std::memory_order_relaxed);
+        const auto next = peak >= previous ? peak : (1.0f - release) * peak + release * previous;
+
+        level.store (next, std::memory_order_relaxed);
+        position.store (meterPositionForLevel (next), std::memory_order_relaxed);
+    }
+}
