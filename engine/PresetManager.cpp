@@ -1,15 +1,294 @@
 #include "engine/PresetManager.h"
 
+#include <charconv>
+#include <cmath>
+
+namespace
+{
+    // Written by the first manager of the process only; each plug-in binary has its own.
+    std::atomic<int> factoryPresetsInstalled { 0 };
+
+    const char* const defaultFileName = "Default.qel";
+
+    // A preset of fourteen parameters is about a kilobyte; anything far larger is not one.
+    constexpr juce::int64 maxPresetFileBytes = 1 << 20;
+    constexpr int outputBufferBytes = 32768;
+
+    const juce::Identifier paramType { "PARAM" };
+    const juce::Identifier valueProperty { "value" };
+    const juce::Identifier isStateAProperty { "isStateA" };
+    const juce::Identifier presetNameProperty { "presetName" };
+
+    struct FactoryPreset
+    {
+        const char* fileName;
+        float inputGain, outputGain, sensitivity, vedo, pedalOutput, mix, hpfHz, lpfHz;
+        int limiter, filterPlacement;
+        float delayMs;
+    };
+
+    const FactoryPreset factoryPresets[] {
+        { "Default.qel",         0.0f,  0.0f, 5.0f, 50.0f,  0.0f, 100.0f, 10.0f, 20000.0f, 0, 0, 0.0f },
+        { "Punchy Pancakes.qel", 0.0f,  0.0f, 7.5f, 38.0f,  1.5f, 100.0f, 35.0f, 18000.0f, 0, 0, 0.0f },
+        { "Glue Factory.qel",    0.0f, -0.5f, 6.2f, 64.0f, -1.5f,  92.0f, 20.0f, 16000.0f, 0, 1, 0.0f },
+        { "Drumzilla Hug.qel",   0.0f,  0.0f, 8.8f, 28.0f,  2.0f, 100.0f, 45.0f, 19000.0f, 1, 0, 0.0f },
+        { "Whisper Smasher.qel", 6.0f, -2.0f, 9.2f, 82.0f,  0.5f,  85.0f, 60.0f, 15000.0f, 1, 1, 0.25f },
+    };
+
+    /** A child of a folder, or no file at all when there is no folder: an empty File's children
+        would otherwise land at the file-system root. */
+    juce::File childOf (const juce::File& folder, const juce::String& relativePath)
+    {
+        return folder == juce::File() ? juce::File() : folder.getChildFile (relativePath);
+    }
+
+    bool isFiniteNumber (const juce::var& value)
+    {
+        if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+            return std::isfinite ((double) value);
+
+        const auto text = value.toString().trim().toStdString();
+        double parsed = 0.0;
+        const auto* end = text.data() + text.size();
+        const auto [ptr, error] = std::from_chars (text.data(), end, parsed);
+        return ! text.empty() && error == std::errc() && ptr == end && std::isfinite (parsed);
+    }
+
+    /** A value that is not a finite number counts as missing, so that the parameter takes its
+        default instead of whatever the text happens to convert to. */
+    void dropNonNumericValues (juce::ValueTree& tree)
+    {
+        for (auto child : tree)
+            if (child.hasType (paramType) && child.hasProperty (valueProperty)
+                  && ! isFiniteNumber (child.getProperty (valueProperty)))
+                child.removeProperty (valueProperty, nullptr);
+    }
+
+    /** Raises the two loading flags for its lifetime, in the order the processor expects. */
+    struct LoadingFlagsRaised
+    {
+        LoadingFlagsRaised (std::atomic<bool>* loadingFlag, std::atomic<bool>* applyingFlag)
+            : loading (loadingFlag), applying (applyingFlag)
+        {
+            if (applying != nullptr) applying->store (true);
+            if (loading != nullptr)  loading->store (true);
+        }
+
+        ~LoadingFlagsRaised()
+        {
+            if (loading != nullptr)  loading->store (false);
+            if (applying != nullptr) applying->store (false);
+        }
+
+        std::atomic<bool>* loading;
+        std::atomic<bool>* applying;
+
+        JUCE_DECLARE_NON_COPYABLE (LoadingFlagsRaised)
+    };
+}
+
+//==================================================================================================
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
-                              const juce::String&, const juce::String&,
+                              const juce::String& makerFolder, const juce::String& productFolder,
+                              std::atomic<bool>* loading, std::atomic<bool>* applying,
+                              std::function<void (const juce::String&)> loaded)
+    : PresetManager (parameters, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory),
+                     makerFolder, productFolder, loading, applying, std::move (loaded))
+{
+}
+
+PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
+                              const juce::File& applicationDataFolder,
+                              const juce::String& makerFolder, const juce::String& productFolder,
                               std::atomic<bool>* loading, std::atomic<bool>* applying,
                               std::function<void (const juce::String&)> loaded)
     : valueTreeState (parameters), isLoadingState (loading), isApplyingState (applying),
       onPresetLoaded (std::move (loaded))
 {
+    presetRoot = childOf (childOf (childOf (applicationDataFolder, makerFolder), productFolder), "Presets");
+    factoryDir = childOf (presetRoot, "Factory");
+    userDir    = childOf (presetRoot, "User");
+
+    for (auto* folder : { &presetRoot, &factoryDir, &userDir })
+        if (*folder != juce::File())
+            (void) folder->createDirectory();
+
+    int expected = 0;
+
+    if (factoryPresetsInstalled.compare_exchange_strong (expected, 1))
+        for (const auto& preset : factoryPresets)
+            writeFactoryPreset (preset.fileName, getFactoryPresetXml (preset.fileName),
+                                juce::String (preset.fileName).equalsIgnoreCase (defaultFileName));
+
+    if (! childOf (factoryDir, defaultFileName).existsAsFile())
+        saveDefaultPreset();
 }
 
+//==================================================================================================
 bool PresetManager::loadDefaultPreset()
 {
-    return false;
+    const auto target = childOf (factoryDir, defaultFileName);
+    return target.existsAsFile() && loadPresetFile (target);
+}
+
+void PresetManager::saveDefaultPreset()
+{
+    (void) savePresetFile (childOf (factoryDir, defaultFileName));
+}
+
+bool PresetManager::writeFactoryPreset (const juce::String& fileName, const juce::String& text, bool overwrite)
+{
+    const auto target = childOf (factoryDir, fileName);
+
+    if (target == juce::File())
+        return false;
+
+    if (! overwrite && target.existsAsFile())
+        return true;
+
+    if (text.isEmpty())
+        return false;
+
+    const auto parent = target.getParentDirectory();
+
+    if (! parent.isDirectory() && parent.createDirectory().failed())
+        return false;
+
+    if (! (target.existsAsFile() ? target : parent).hasWriteAccess())
+        return false;
+
+    const auto utf8 = text.toUTF8();
+
+    return target.replaceWithData (utf8.getAddress(), utf8.sizeInBytes() - 1)
+        && target.existsAsFile() && target.getSize() > 0;
+}
+
+juce::String PresetManager::getFactoryPresetXml (const juce::String& fileName)
+{
+    for (const auto& p : factoryPresets)
+        if (fileName.equalsIgnoreCase (p.fileName))
+            return buildPresetXml (p.inputGain, p.outputGain, p.sensitivity, p.vedo, p.pedalOutput, p.mix,
+                                   p.hpfHz, p.lpfHz, p.limiter, p.filterPlacement, p.delayMs);
+
+    return {};
+}
+
+juce::String PresetManager::buildPresetXml (float inputGain, float outputGain, float vedoPedalSensitivity,
+                                            float vedoPedalVedo, float vedoPedalOutput, float globalMix,
+                                            float hpfHz, float lpfHz, int limiterButton, int filterButton,
+                                            float msDelayForPhase)
+{
+    juce::String text;
+
+    auto param = [&text] (const char* id, float value, int decimals)
+    {
+        text << "  <PARAM id=\"" << id << "\" value=\"" << juce::String (value, decimals) << "\"/>\n";
+    };
+
+    text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<VORTANEParamsV1>\n";
+    param ("bypassOn", 0.0f, 1);
+    param ("channelMode", 0.0f, 1);
+    param ("filterButton", (float) filterButton, 1);
+    param ("globalMix", globalMix, 1);
+    param ("hpfHz", hpfHz, 1);
+    param ("inputGain", inputGain, 1);
+    param ("limiterButton", (float) limiterButton, 1);
+    param ("lpfHz", lpfHz, 1);
+    param ("msDelayForPhase", msDelayForPhase, 2);
+    param ("outputGain", outputGain, 1);
+    param ("vedoPedalSensitivity", vedoPedalSensitivity, 1);
+    param ("vedoPedalVedo", vedoPedalVedo, 1);
+    param ("vedoPedalOutput", vedoPedalOutput, 1);
+    param ("wetPolarity", 0.0f, 1);
+    text << "</VORTANEParamsV1>\n";
+    return text;
+}
+
+//==================================================================================================
+bool PresetManager::loadPresetFile (const juce::File& file)
+{
+    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
+        return false;
+
+    const auto xml = juce::XmlDocument (file).getDocumentElement();
+
+    if (xml == nullptr)
+        return false;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid() || ! tree.hasType (valueTreeState.state.getType()))
+        return false;
+
+    tree.removeProperty (isStateAProperty, nullptr);
+    tree.removeProperty (presetNameProperty, nullptr);
+    dropNonNumericValues (tree);
+
+    {
+        const LoadingFlagsRaised flags (isLoadingState, isApplyingState);
+        valueTreeState.replaceState (tree);   // takes the tree's lock
+    }
+
+    if (onPresetLoaded)
+        onPresetLoaded (getPresetName (file));
+
+    return true;
+}
+
+juce::String PresetManager::getPresetName (const juce::File& file) const
+{
+    auto name = file.getRelativePathFrom (presetRoot).replaceCharacter ('\\', '/');
+    const auto extension = name.lastIndexOf (".qel");
+    return extension >= 0 ? name.substring (0, extension) : name;
+}
+
+PresetSaveResult PresetManager::preparePresetTarget (const juce::File& target)
+{
+    const auto parent = target.getParentDirectory();
+
+    if (target == juce::File() || (! parent.isDirectory() && parent.createDirectory().failed()))
+        return { 2, "Failed to create preset parent directory." };
+
+    if (! (target.existsAsFile() ? target : parent).hasWriteAccess())
+        return { 3, "Write access denied for preset target." };
+
+    return {};
+}
+
+PresetSaveResult PresetManager::savePresetFile (const juce::File& target)
+{
+    const auto prepared = preparePresetTarget (target);
+
+    if (prepared.code != 0)
+        return prepared;
+
+    auto state = valueTreeState.copyState();
+    state.removeProperty (isStateAProperty, nullptr);
+    state.removeProperty (presetNameProperty, nullptr);
+
+    const auto xml = state.createXml();
+
+    if (xml == nullptr)
+        return { 7, "Could not serialise preset state." };
+
+    // Destroying the temporary file object deletes whatever did not make it into place.
+    const juce::TemporaryFile temporary (target);
+
+    {
+        auto stream = temporary.getFile().createOutputStream (outputBufferBytes);
+
+        if (stream == nullptr || stream->failedToOpen())
+            return { 4, "Failed to open temporary preset file." };
+
+        xml->writeTo (*stream);
+        stream->flush();
+
+        if (stream->getStatus().failed())
+            return { 5, "Failed while writing temporary preset file." };
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return { 6, "Failed to replace preset target with temporary file." };
+
+    return {};
 }

@@ -5,7 +5,25 @@
 #include <atomic>
 #include <functional>
 
-/** The preset store. (Being written: the folders, factory presets and preset files.) */
+/** The outcome of a save: code 0 is success, 1 to 7 name the kind of failure. */
+struct PresetSaveResult
+{
+    PresetSaveResult() = default;
+    PresetSaveResult (int resultCode, const juce::String& resultMessage)
+        : code (resultCode), message (resultMessage) {}
+
+    int code = 0;
+    juce::String message;
+};
+
+/** The preset store: the "Presets" folder with its "Factory" and "User" subfolders below the user's
+    application-data folder, the five factory presets, and loading, saving, naming and listing of
+    ".qel" preset files.
+
+    A preset is named by its path relative to the preset root with "/" as separator and without
+    ".qel": "Factory/Default", "User/My Kick". Nothing is cached; every call reads the file system.
+    Runs on the message thread, and on the host's thread while the processor is being constructed.
+*/
 class PresetManager
 {
 public:
@@ -16,11 +34,80 @@ public:
                    std::atomic<bool>* isApplyingState,
                    std::function<void (const juce::String&)> onPresetLoaded);
 
+    /** The same with the application-data folder given; an empty File stands for a system that
+        cannot name one, in which case no folder is created, loads fail and saves return code 2. */
+    PresetManager (juce::AudioProcessorValueTreeState& parameters,
+                   const juce::File& applicationDataFolder,
+                   const juce::String& makerFolder,
+                   const juce::String& productFolder,
+                   std::atomic<bool>* isLoadingState,
+                   std::atomic<bool>* isApplyingState,
+                   std::function<void (const juce::String&)> onPresetLoaded);
+
+    //==============================================================================================
+    // Folders and factory presets
+
+    /** Loads "Factory/Default"; true only when it was loaded. */
     bool loadDefaultPreset();
+
+    /** Saves the live state as the factory "Default.qel". */
+    void saveDefaultPreset();
+
+    bool writeFactoryPreset (const juce::String& fileName, const juce::String& text, bool overwrite);
+
+    /** The text of the factory preset with this file name (letter case ignored); empty for others. */
+    static juce::String getFactoryPresetXml (const juce::String& fileName);
+
+    static juce::String buildPresetXml (float inputGain, float outputGain, float vedoPedalSensitivity,
+                                        float vedoPedalVedo, float vedoPedalOutput, float globalMix,
+                                        float hpfHz, float lpfHz, int limiterButton, int filterButton,
+                                        float msDelayForPhase);
+
+    const juce::File& getPresetRoot() const noexcept   { return presetRoot; }
+    const juce::File& getFactoryFolder() const noexcept { return factoryDir; }
+    const juce::File& getUserFolder() const noexcept    { return userDir; }
+
+    //==============================================================================================
+    // Preset files
+
+    /** Replaces the live parameters with the file's; true when it did, and then onPresetLoaded has
+        been called. On failure nothing changes. */
+    bool loadPresetFile (const juce::File& file);
+
+    PresetSaveResult savePresetFile (const juce::File& target);
+    PresetSaveResult preparePresetTarget (const juce::File& target);
+
+    /** The name a load of this file reports: its path below the root, without ".qel". */
+    juce::String getPresetName (const juce::File& file) const;
+
+    //==============================================================================================
+    // Names and listing
+
+    /** Every preset below the root, sorted ignoring case. */
+    juce::StringArray listPresets() const;
+
+    juce::File getUserPresetFile (const juce::String& name) const;
+
+    /** The file a preset name stands for; it need not exist. A name that leads outside the preset
+        root gives an empty File. */
+    juce::File resolvePresetFile (const juce::String& name) const;
+
+    /** The cleaned name, or an empty text with error set. */
+    static juce::String validatePresetName (const juce::String& input, juce::String& error);
+
+    /** True for Windows device names ("CON", "COM1" ...); the name is given in capitals. */
+    static bool isReservedDeviceName (const juce::String& upperCaseName);
+
+    /** Saves the live state as a user preset; refuses names outside the user folder. */
+    PresetSaveResult savePresetByName (const juce::String& name);
 
 private:
     juce::AudioProcessorValueTreeState& valueTreeState;
     std::atomic<bool>* isLoadingState;
     std::atomic<bool>* isApplyingState;
     std::function<void (const juce::String&)> onPresetLoaded;
+
+    juce::File presetRoot, factoryDir, userDir;
+
+    JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

@@ -1,0 +1,214 @@
+#include "engine/PresetManager.h"
+
+namespace
+{
+    const char* const presetExtension = ".qel";
+    constexpr int maxPresetNameLength = 64;
+
+    const char* const invalidNameText = "Preset name is invalid.";
+    const char* const reservedNameText = "Preset name is reserved on Windows.";
+
+    bool isForbiddenNameCharacter (juce::juce_wchar c)
+    {
+        return c < 32 || juce::String ("\"*/:<>?\\|").containsChar (c);
+    }
+
+    juce::String dropTrailingDotsAndBlanks (juce::String text)
+    {
+        text = text.trim();
+
+        while (text.isNotEmpty() && (text.getLastCharacter() == '.' || text.getLastCharacter() == ' '))
+            text = text.dropLastCharacters (1);
+
+        return text.trim();
+    }
+
+    bool isInvalidName (const juce::String& text)
+    {
+        return text.isEmpty() || text == "." || text == "..";
+    }
+
+    /** C atoi on the text: leading white space, an optional sign, then digits. Saturates instead
+        of overflowing, since only 1 to 9 matter. */
+    long long readLeadingInteger (juce::String::CharPointerType p)
+    {
+        while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+            ++p;
+
+        const bool negative = *p == '-';
+
+        if (*p == '-' || *p == '+')
+            ++p;
+
+        long long value = 0;
+
+        for (; *p >= '0' && *p <= '9'; ++p)
+            value = juce::jmin (value * 10 + (*p - '0'), 1000000000LL);
+
+        return negative ? -value : value;
+    }
+}
+
+juce::StringArray PresetManager::listPresets() const
+{
+    juce::StringArray names;
+
+    if (presetRoot == juce::File())
+        return names;
+
+    // The extension is matched here rather than by the wildcard, whose case sensitivity follows
+    // the file system's: "Kick.QEL" is a preset on every platform.
+    for (const auto& file : presetRoot.findChildFiles (juce::File::findFiles, true, "*",
+                                                       juce::File::FollowSymlinks::noCycles))
+        if (file.getFileName().endsWithIgnoreCase (presetExtension))
+            names.add (getPresetName (file));
+
+    names.sort (true);
+    return names;
+}
+
+juce::File PresetManager::getUserPresetFile (const juce::String& name) const
+{
+    if (userDir == juce::File())
+        return {};
+
+    return userDir.getChildFile (name.trim() + presetExtension);
+}
+
+juce::File PresetManager::resolvePresetFile (const juce::String& name) const
+{
+    if (presetRoot == juce::File())
+        return {};
+
+    auto cleaned = name.trim().replaceCharacter ('\\', '/');
+    juce::String extension (presetExtension);
+
+    if (cleaned.endsWithIgnoreCase (presetExtension))
+    {
+        extension = cleaned.getLastCharacters (4);
+        cleaned = cleaned.dropLastCharacters (4).trim();
+    }
+
+    juce::File result;
+
+    if (! cleaned.containsChar ('/'))
+    {
+        result = userDir.getChildFile (cleaned + presetExtension);
+
+        if (! result.existsAsFile())
+        {
+            const auto factoryFile = factoryDir.getChildFile (cleaned + presetExtension);
+
+            if (factoryFile.existsAsFile())
+                result = factoryFile;
+        }
+    }
+    else
+    {
+        result = presetRoot.getChildFile (cleaned + presetExtension);
+    }
+
+    // Listed names keep an extension written in capitals; on a case-sensitive file system only
+    // that spelling finds the file.
+    if (! result.existsAsFile() && extension != presetExtension
+          && result.withFileExtension (extension).existsAsFile())
+        result = result.withFileExtension (extension);
+
+    // Names arrive from host state and may be anything: none may reach outside the store.
+    if (! result.isAChildOf (presetRoot))
+        return {};
+
+    return result;
+}
+
+juce::String PresetManager::validatePresetName (const juce::String& input, juce::String& error)
+{
+    error.clear();
+    auto text = input.trim();
+
+    if (text.endsWithIgnoreCase (presetExtension))
+        text = text.dropLastCharacters (4);
+
+    juce::String cleaned;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        cleaned += isForbiddenNameCharacter (*p) ? juce::juce_wchar (' ') : *p;
+
+    while (cleaned.contains ("  "))
+        cleaned = cleaned.replace ("  ", " ");
+
+    cleaned = dropTrailingDotsAndBlanks (cleaned);
+
+    if (isInvalidName (cleaned))
+    {
+        error = invalidNameText;
+        return {};
+    }
+
+    if (isReservedDeviceName (cleaned.toUpperCase()))
+    {
+        error = reservedNameText;
+        return {};
+    }
+
+    if (cleaned.length() > maxPresetNameLength)
+        cleaned = cleaned.substring (0, maxPresetNameLength).trim();
+
+    cleaned = dropTrailingDotsAndBlanks (cleaned);
+
+    if (isInvalidName (cleaned))
+    {
+        error = invalidNameText;
+        return {};
+    }
+
+    // The cut can expose a device name ("CON" followed by dots and more text).
+    if (isReservedDeviceName (cleaned.toUpperCase()))
+    {
+        error = reservedNameText;
+        return {};
+    }
+
+    return cleaned;
+}
+
+bool PresetManager::isReservedDeviceName (const juce::String& upperCaseName)
+{
+    if (upperCaseName == "CON" || upperCaseName == "PRN" || upperCaseName == "AUX" || upperCaseName == "NUL")
+        return true;
+
+    if (upperCaseName.startsWith ("COM") || upperCaseName.startsWith ("LPT"))
+    {
+        const auto number = readLeadingInteger (upperCaseName.getCharPointer() + 3);
+        return number >= 1 && number <= 9;
+    }
+
+    return false;
+}
+
+PresetSaveResult PresetManager::savePresetByName (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+
+    if (trimmed.isEmpty())
+        return { 1, "Preset name cannot be empty." };
+
+    if (trimmed.startsWithIgnoreCase ("Factory/"))
+        return { 1, "Cannot save into Factory." };
+
+    const auto target = getUserPresetFile (trimmed);
+
+    // "../x" or an absolute path would write outside the user folder.
+    if (target != juce::File() && ! target.isAChildOf (userDir))
+        return { 1, invalidNameText };
+
+    const auto saved = savePresetFile (target);
+
+    if (saved.code != 0)
+        return saved;
+
+    if (! target.existsAsFile() || target.getSize() <= 0)
+        return { 6, "Preset file missing after save." };
+
+    return {};
+}

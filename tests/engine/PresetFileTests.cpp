@@ -1,0 +1,307 @@
+#include "PresetTestSupport.h"
+
+#include "engine/VortaneAudioProcessor.h"
+
+using PresetTest::Store;
+
+namespace
+{
+    void setUnusualValues (Store& store)
+    {
+        store.set (ParamIds::bypassOn, 1.0f);
+        store.set (ParamIds::inputGain, -7.25f);
+        store.set (ParamIds::outputGain, 3.5f);
+        store.set (ParamIds::pedalSensitivity, 2.75f);
+        store.set (ParamIds::pedalVedo, 12.5f);
+        store.set (ParamIds::pedalOutput, -9.0f);
+        store.set (ParamIds::limiterMode, 2.0f);
+        store.set (ParamIds::channelMode, 1.0f);
+        store.set (ParamIds::hpfHz, 123.0f);
+        store.set (ParamIds::lpfHz, 4567.0f);
+        store.set (ParamIds::filterPlacement, 1.0f);
+        store.set (ParamIds::wetPolarity, 1.0f);
+        store.set (ParamIds::delayMs, 3.21f);
+        store.set (ParamIds::globalMix, 42.0f);
+    }
+
+    void setDefaults (Store& store)
+    {
+        for (auto* id : PresetTest::allParameterIds)
+        {
+            auto* parameter = store.host.state.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->getDefaultValue());
+        }
+    }
+
+    juce::File writePreset (const juce::File& file, const juce::String& text)
+    {
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text, false, false, "\n");
+        return file;
+    }
+
+    // Exercises a read-only user folder; needs a user without root's file permissions.
+    void checkReadOnlyUserFolder (const juce::File& appData)
+    {
+        Store store (appData);
+        ASSERT_EQ (store.manager->savePresetByName ("Kept").code, 0);
+        const auto kept = store.manager->getUserPresetFile ("Kept");
+        const auto keptText = kept.loadFileAsString();
+
+        const auto userPath = store.manager->getUserFolder().getFullPathName();
+        ASSERT_EQ (::chmod (kept.getFullPathName().toRawUTF8(), 0444), 0);
+        ASSERT_EQ (::chmod (userPath.toRawUTF8(), 0555), 0);
+
+        store.set (ParamIds::pedalVedo, 3.0f);
+
+        for (auto* name : { "Kept", "New One" })
+        {
+            const auto result = store.manager->savePresetByName (name);
+            EXPECT_EQ (result.code, 3) << name;
+            EXPECT_EQ (result.message, "Write access denied for preset target.") << name;
+        }
+
+        EXPECT_EQ (kept.loadFileAsString(), keptText);
+        EXPECT_FALSE (store.manager->getUserPresetFile ("New One").exists());
+        EXPECT_TRUE (Store::temporaryFilesBelow (appData).isEmpty());
+
+        ::chmod (userPath.toRawUTF8(), 0755);
+    }
+}
+
+//==================================================================================================
+TEST (PresetFiles, saveThenLoadRestoresEveryParameterBypassIncluded)
+{
+    Store store;
+    setUnusualValues (store);
+    const auto saved = store.values();
+
+    const auto result = store.manager->savePresetByName ("Round Trip");
+    ASSERT_EQ (result.code, 0) << result.message;
+    EXPECT_TRUE (result.message.isEmpty());
+
+    const auto file = store.manager->getUserPresetFile ("Round Trip");
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<VORTANEParamsV1>\r\n  <PARAM ")) << text;
+    EXPECT_FALSE (text.contains ("isStateA"));
+    EXPECT_FALSE (text.contains ("presetName"));
+
+    const auto xml = juce::parseXML (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getNumChildElements(), 14);
+
+    for (auto* id : PresetTest::allParameterIds)
+        EXPECT_NE (xml->getChildByAttribute ("id", id), nullptr) << id;
+
+    setDefaults (store);
+    ASSERT_TRUE (store.manager->loadPresetFile (file));
+
+    for (const auto& [id, value] : store.values())
+        EXPECT_NEAR (value, saved.at (id), 1.0e-4f * juce::jmax (1.0f, std::abs (saved.at (id)))) << id;
+
+    EXPECT_EQ (store.get (ParamIds::bypassOn), 1.0f);
+    EXPECT_EQ (store.loadedNames, juce::StringArray ("User/Round Trip"));
+    EXPECT_TRUE (Store::temporaryFilesBelow (store.applicationData).isEmpty());
+}
+
+TEST (PresetFiles, saveKeepsRootPropertiesOutOfTheFile)
+{
+    Store store;
+    store.host.state.state.setProperty ("isStateA", true, nullptr);
+    store.host.state.state.setProperty ("presetName", "User/Old", nullptr);
+
+    ASSERT_EQ (store.manager->savePresetByName ("Clean").code, 0);
+    const auto text = store.manager->getUserPresetFile ("Clean").loadFileAsString();
+    EXPECT_FALSE (text.contains ("isStateA"));
+    EXPECT_FALSE (text.contains ("presetName"));
+}
+
+TEST (PresetFiles, aPresetSavedByOneProcessorLoadsInAnother)
+{
+    const auto name = "Shared " + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+
+    VortaneAudioProcessor first;
+    auto* vedo = first.valueTreeState.getParameter (ParamIds::pedalVedo);
+    vedo->setValueNotifyingHost (vedo->convertTo0to1 (66.0f));
+    ASSERT_EQ (first.presetManager->savePresetByName (name).code, 0);
+
+    VortaneAudioProcessor second;
+    const auto file = second.presetManager->resolvePresetFile ("User/" + name);
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_TRUE (second.presetManager->loadPresetFile (file));
+    EXPECT_NEAR (second.valueTreeState.getRawParameterValue (ParamIds::pedalVedo)->load(), 66.0f, 1.0e-3f);
+
+    file.deleteFile();
+}
+
+TEST (PresetFiles, loadingSetsBypassFromTheFileAndDefaultsForMissingElements)
+{
+    Store store;
+    store.set (ParamIds::bypassOn, 1.0f);
+    store.set (ParamIds::hpfHz, 300.0f);
+    store.set (ParamIds::globalMix, 20.0f);
+
+    const auto file = writePreset (store.manager->getUserFolder().getChildFile ("Sub/Kick.QEL"),
+                                   "<VORTANEParamsV1>\n"
+                                   "  <PARAM id=\"globalMix\" value=\"55\"/>\n"
+                                   "  <PARAM id=\"unknownThing\" value=\"1\"/>\n"
+                                   "</VORTANEParamsV1>\n");
+
+    ASSERT_TRUE (store.manager->loadPresetFile (file));
+    EXPECT_EQ (store.get (ParamIds::globalMix), 55.0f);
+    EXPECT_EQ (store.get (ParamIds::hpfHz), 10.0f) << "a missing element takes the default";
+    EXPECT_EQ (store.get (ParamIds::bypassOn), 0.0f) << "a missing bypass element switches bypass off";
+    EXPECT_EQ (store.loadedNames, juce::StringArray ("User/Sub/Kick.QEL"));
+    EXPECT_TRUE (store.flagsDownWhenReported);
+    EXPECT_FALSE (store.loading.load());
+    EXPECT_FALSE (store.applying.load());
+}
+
+TEST (PresetFiles, nonNumericValuesFallBackToTheDefault)
+{
+    Store store;
+    store.set (ParamIds::pedalVedo, 12.0f);
+    store.set (ParamIds::hpfHz, 300.0f);
+    store.set (ParamIds::inputGain, 4.0f);
+    store.set (ParamIds::lpfHz, 800.0f);
+
+    const auto file = writePreset (store.manager->getUserFolder().getChildFile ("Odd.qel"),
+                                   "<VORTANEParamsV1>\n"
+                                   "  <PARAM id=\"vedoPedalVedo\" value=\"loud\"/>\n"
+                                   "  <PARAM id=\"hpfHz\" value=\"nan\"/>\n"
+                                   "  <PARAM id=\"inputGain\" value=\"1e999\"/>\n"
+                                   "  <PARAM id=\"lpfHz\" value=\"\"/>\n"
+                                   "  <PARAM id=\"globalMix\" value=\" 25.5 \"/>\n"
+                                   "  <PARAM id=\"outputGain\" value=\"99\"/>\n"
+                                   "</VORTANEParamsV1>\n");
+
+    ASSERT_TRUE (store.manager->loadPresetFile (file));
+    EXPECT_EQ (store.get (ParamIds::pedalVedo), 50.0f);
+    EXPECT_EQ (store.get (ParamIds::hpfHz), 10.0f);
+    EXPECT_EQ (store.get (ParamIds::inputGain), 0.0f);
+    EXPECT_EQ (store.get (ParamIds::lpfHz), 20000.0f);
+    EXPECT_EQ (store.get (ParamIds::globalMix), 25.5f);
+    EXPECT_EQ (store.get (ParamIds::outputGain), 30.0f) << "an out-of-range number is clamped";
+
+    for (const auto& [id, value] : store.values())
+        EXPECT_TRUE (std::isfinite (value)) << id;
+}
+
+TEST (PresetFiles, hostileFilesChangeNothing)
+{
+    Store store;
+    setUnusualValues (store);
+    const auto before = store.values();
+    const auto user = store.manager->getUserFolder();
+
+    const juce::String header ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
+
+    juce::MemoryBlock binary (4096);
+    juce::Random random (42);
+    for (size_t i = 0; i < binary.getSize(); ++i)
+        binary[i] = (char) random.nextInt (256);
+
+    juce::MemoryBlock huge;
+    {
+        juce::MemoryOutputStream out (huge, false);
+        out << header << "<VORTANEParamsV1>\n";
+        while (out.getDataSize() < 10 * 1024 * 1024)
+            out << "  <PARAM id=\"hpfHz\" value=\"20.0\"/>\n";
+        out << "</VORTANEParamsV1>\n";
+    }
+
+    auto bytes = [] (const juce::String& text) { return juce::MemoryBlock (text.toRawUTF8(), text.getNumBytesAsUTF8()); };
+
+    struct Case { const char* fileName; juce::MemoryBlock data; };
+    const Case cases[] {
+        { "Header only.qel", bytes (header) },
+        { "Truncated.qel",   bytes (header + "<VORTANEParamsV1>\n  <PARAM id=\"hpfHz\" value=\"20") },
+        { "Unclosed.qel",    bytes (header + "<VORTANEParamsV1>\n  <PARAM id=\"hpfHz\" value=\"20\"/>\n") },
+        { "Host state.qel",  bytes ("<VORTANEStateV1><PARAM id=\"hpfHz\" value=\"20\"/></VORTANEStateV1>") },
+        { "Other root.qel",  bytes ("<Something/>") },
+        { "Empty.qel",       {} },
+        { "Binary.qel",      binary },
+        { "Huge.qel",        huge },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = user.getChildFile (c.fileName);
+        ASSERT_TRUE (c.data.isEmpty() ? file.create().wasOk() : file.replaceWithData (c.data.getData(), c.data.getSize()));
+        EXPECT_FALSE (store.manager->loadPresetFile (file)) << c.fileName;
+        EXPECT_EQ (store.values(), before) << c.fileName;
+    }
+
+    for (const auto& missing : { user.getChildFile ("Nothing.qel"), user, juce::File() })
+        EXPECT_FALSE (store.manager->loadPresetFile (missing)) << missing.getFullPathName();
+
+    EXPECT_EQ (store.values(), before);
+    EXPECT_TRUE (store.loadedNames.isEmpty());
+    EXPECT_FALSE (store.loading.load() || store.applying.load());
+}
+
+TEST (PresetFiles, saveFailuresReportTheirCodeAndLeaveNoTemporaryFile)
+{
+    Store store;
+    const auto user = store.manager->getUserFolder();
+
+    ASSERT_TRUE (user.getChildFile ("Folder.qel/inside.txt").create().wasOk());
+    ASSERT_TRUE (store.manager->getPresetRoot().getChildFile ("Blocked").create().wasOk());
+
+    struct Case { juce::File target; int code; const char* message; };
+    const Case cases[] {
+        { user.getChildFile ("Folder.qel"), 6, "Failed to replace preset target with temporary file." },
+        { store.manager->getPresetRoot().getChildFile ("Blocked/x.qel"), 2, "Failed to create preset parent directory." },
+        { juce::File(), 2, "Failed to create preset parent directory." },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto result = store.manager->savePresetFile (c.target);
+        EXPECT_EQ (result.code, c.code) << c.target.getFullPathName();
+        EXPECT_EQ (result.message, c.message) << c.target.getFullPathName();
+    }
+
+    EXPECT_TRUE (user.getChildFile ("Folder.qel/inside.txt").existsAsFile());
+    EXPECT_TRUE (Store::temporaryFilesBelow (store.applicationData).isEmpty());
+}
+
+TEST (PresetFiles, saveReplacesAnExistingFileWhole)
+{
+    Store store;
+    const auto target = store.manager->getUserPresetFile ("Existing");
+    ASSERT_TRUE (target.replaceWithText (juce::String::repeatedString ("x", 20000)));
+
+    ASSERT_EQ (store.manager->savePresetByName ("Existing").code, 0);
+    const auto text = target.loadFileAsString();
+    EXPECT_TRUE (text.trimEnd().endsWith ("</VORTANEParamsV1>"));
+    EXPECT_FALSE (text.contains ("x\r\n"));
+    EXPECT_LT (target.getSize(), 2000);
+}
+
+TEST (PresetFiles, DISABLED_readOnlyChild)
+{
+    checkReadOnlyUserFolder (juce::File::getSpecialLocation (juce::File::userHomeDirectory).getChildFile ("appdata"));
+}
+
+TEST (PresetFiles, aReadOnlyUserFolderRefusesSaves)
+{
+    if (::geteuid() != 0)
+    {
+        checkReadOnlyUserFolder (Store::freshFolder());
+        return;
+    }
+
+    // Root may write anywhere, so the case runs in a child process as the unprivileged user.
+    auto home = Store::freshFolder();
+    ::chmod (home.getFullPathName().toRawUTF8(), 0777);
+    juce::String output;
+    const auto exitCode = PresetTest::runChildTest ("PresetFiles.DISABLED_readOnlyChild", home, "readOnly", output, true);
+    Store::makeWritable (home);
+    home.deleteRecursively();
+
+    if (exitCode != 0 && ! output.contains ("[ RUN      ]"))
+        GTEST_SKIP() << "needs a user without root's file permissions; could not run as 'nobody': " << output;
+
+    EXPECT_EQ (exitCode, 0) << output;
+}

@@ -1,0 +1,178 @@
+#pragma once
+
+#include "engine/ParameterLayout.h"
+#include "engine/PresetManager.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace PresetTest
+{
+    /** The smallest processor that owns the plug-in's parameter tree, so that a PresetManager can
+        be tested without the real processor's own store writing elsewhere. */
+    class ParameterHost : public juce::AudioProcessor
+    {
+    public:
+        ParameterHost() : state (*this, nullptr, "VORTANEParamsV1", createParameterLayout()) {}
+
+        const juce::String getName() const override                      { return "ParameterHost"; }
+        void prepareToPlay (double, int) override                        {}
+        void releaseResources() override                                 {}
+        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+        using juce::AudioProcessor::processBlock;
+        double getTailLengthSeconds() const override                     { return 0.0; }
+        bool acceptsMidi() const override                                { return false; }
+        bool producesMidi() const override                               { return false; }
+        juce::AudioProcessorEditor* createEditor() override              { return nullptr; }
+        bool hasEditor() const override                                  { return false; }
+        int getNumPrograms() override                                    { return 1; }
+        int getCurrentProgram() override                                 { return 0; }
+        void setCurrentProgram (int) override                            {}
+        const juce::String getProgramName (int) override                 { return {}; }
+        void changeProgramName (int, const juce::String&) override       {}
+        void getStateInformation (juce::MemoryBlock&) override           {}
+        void setStateInformation (const void*, int) override             {}
+
+        juce::AudioProcessorValueTreeState state;
+    };
+
+    inline const char* const allParameterIds[] {
+        ParamIds::bypassOn, ParamIds::inputGain, ParamIds::outputGain, ParamIds::pedalSensitivity,
+        ParamIds::pedalVedo, ParamIds::pedalOutput, ParamIds::limiterMode, ParamIds::channelMode,
+        ParamIds::hpfHz, ParamIds::lpfHz, ParamIds::filterPlacement, ParamIds::wetPolarity,
+        ParamIds::delayMs, ParamIds::globalMix
+    };
+
+    /** A manager on a fresh application-data folder of its own, deleted afterwards. */
+    struct Store
+    {
+        explicit Store (juce::File appData = freshFolder())
+            : applicationData (appData)
+        {
+            manager = std::make_unique<PresetManager> (
+                host.state, applicationData, "qelvox-VORTANE", "VORTANE", &loading, &applying,
+                [this] (const juce::String& name)
+                {
+                    loadedNames.add (name);
+                    flagsDownWhenReported = ! loading.load() && ! applying.load();
+                });
+        }
+
+        ~Store()
+        {
+            manager.reset();
+
+            if (applicationData != juce::File() && applicationData.isAChildOf (juce::File::getSpecialLocation (juce::File::tempDirectory)))
+            {
+                makeWritable (applicationData);
+                applicationData.deleteRecursively();
+            }
+        }
+
+        static juce::File freshFolder()
+        {
+            auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                              .getNonexistentChildFile ("vortane-presets-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), "", false);
+            folder.createDirectory();
+            return folder;
+        }
+
+        static void makeWritable (const juce::File& folder)
+        {
+            ::chmod (folder.getFullPathName().toRawUTF8(), 0755);
+
+            for (const auto& child : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+                ::chmod (child.getFullPathName().toRawUTF8(), child.isDirectory() ? 0755 : 0644);
+        }
+
+        void writeAllFactoryPresets()
+        {
+            for (auto name : { "Default.qel", "Punchy Pancakes.qel", "Glue Factory.qel", "Drumzilla Hug.qel", "Whisper Smasher.qel" })
+                ASSERT_TRUE (manager->writeFactoryPreset (name, PresetManager::getFactoryPresetXml (name), true));
+        }
+
+        void set (const char* id, float plainValue)
+        {
+            auto* parameter = host.state.getParameter (id);
+            parameter->setValueNotifyingHost (parameter->convertTo0to1 (plainValue));
+        }
+
+        float get (const char* id) const
+        {
+            return host.state.getRawParameterValue (id)->load();
+        }
+
+        std::map<juce::String, float> values() const
+        {
+            std::map<juce::String, float> result;
+
+            for (auto* id : allParameterIds)
+                result[id] = get (id);
+
+            return result;
+        }
+
+        /** Every file below the folder whose name marks it as a save's temporary file. */
+        static juce::StringArray temporaryFilesBelow (const juce::File& folder)
+        {
+            juce::StringArray names;
+
+            for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
+                if (file.getFileName().contains ("_temp"))
+                    names.add (file.getFullPathName());
+
+            return names;
+        }
+
+        juce::File applicationData;
+        ParameterHost host;
+        std::atomic<bool> loading { false }, applying { false };
+        juce::StringArray loadedNames;
+        bool flagsDownWhenReported = false;
+        std::unique_ptr<PresetManager> manager;
+    };
+
+    /** Runs one test of this executable in a child process, with its own HOME and optionally as
+        the unprivileged user; returns its exit code (-1 when it did not run that one test) and
+        collects its output. */
+    inline int runChildTest (const juce::String& testName, const juce::File& home,
+                             const juce::String& mode, juce::String& output, bool asNobody = false)
+    {
+        juce::StringArray command;
+
+        if (asNobody)
+            command.addArray ({ "runuser", "-u", "nobody", "--" });
+
+        command.addArray ({ "env", "HOME=" + home.getFullPathName(), "VORTANE_PRESET_CHILD=" + mode,
+                            juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName(),
+                            "--gtest_filter=" + testName, "--gtest_also_run_disabled_tests" });
+
+        juce::ChildProcess child;
+
+        if (! child.start (command))
+        {
+            output = "could not start " + command.joinIntoString (" ");
+            return -1;
+        }
+
+        output = child.readAllProcessOutput();
+
+        if (! child.waitForProcessToFinish (60000))
+        {
+            child.kill();
+            return -1;
+        }
+
+        // A filter that matched nothing also exits with 0.
+        const auto exitCode = (int) child.getExitCode();
+        return exitCode == 0 && ! output.contains ("[  PASSED  ] 1 test.") ? -1 : exitCode;
+    }
+
+    inline juce::String childMode()
+    {
+        return juce::SystemStats::getEnvironmentVariable ("VORTANE_PRESET_CHILD", {});
+    }
+}
