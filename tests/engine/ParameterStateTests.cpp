@@ -1,0 +1,286 @@
+#include "engine/ParameterState.h"
+#include "engine/VortaneAudioProcessor.h"
+
+#include "support/MessagePump.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+    juce::MemoryBlock bytesOf (std::initializer_list<int> values)
+    {
+        juce::MemoryBlock block;
+
+        for (auto v : values)
+        {
+            const auto byte = (char) v;
+            block.append (&byte, 1);
+        }
+
+        return block;
+    }
+
+    juce::MemoryBlock blobOf (const juce::String& xmlText)
+    {
+        juce::MemoryBlock blob;
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML (xmlText), blob);
+        return blob;
+    }
+
+    int countParams (const juce::ValueTree& tree, const juce::String& id = {})
+    {
+        int n = 0;
+
+        for (const auto& child : tree)
+            if (child.hasType ("PARAM") && (id.isEmpty() || child["id"].toString() == id))
+                ++n;
+
+        return n;
+    }
+
+    float plainValue (VortaneAudioProcessor& processor, const char* id)
+    {
+        return processor.valueTreeState.getRawParameterValue (id)->load();
+    }
+
+    void setPlain (VortaneAudioProcessor& processor, const char* id, float value)
+    {
+        auto* parameter = processor.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    }
+}
+
+//==================================================================================================
+TEST (Base64Text, decodesJuceOwnFormatWithinTheSlotLimits)
+{
+    struct Case { const char* text; std::vector<int> bytes; };
+
+    const Case cases[] {
+        { "3.gI1X",         { 'a', 'b', 'c' } },
+        { "5.gI1X",         { 'a', 'b', 'c', 0, 0 } },     // declared size wins, missing bits are 0
+        { "  3.gI1X \n",    { 'a', 'b', 'c' } },           // trimmed
+        { "3.gI 1X",        { 'a', 'b', 'c' } },           // a blank uses no bits
+        { "1.+C",           { 0xff } },
+        { "3.gI1X=",        { 'a', 'b', 'c' } },           // bits past the end are dropped
+        { "gI1X",           {} },                          // no dot
+        { "0.",             {} },                          // nothing declared
+        { "-5.gI1X",        {} },
+        { "1048577.A",      {} },                          // more than a slot may hold
+        { "99999999999999999999.A", {} },                  // would overflow the count
+        { "",               {} },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.text);
+        juce::MemoryBlock decoded { 7, true };   // stale content must not survive a failure
+        decodeSlotText (decoded, c.text);
+
+        juce::MemoryBlock expected;
+
+        for (auto b : c.bytes)
+        {
+            const auto byte = (char) b;
+            expected.append (&byte, 1);
+        }
+
+        EXPECT_EQ (decoded, expected);
+    }
+
+    // "=" lies inside the decoder's character range: it counts as 0 and uses six bits.
+    juce::MemoryBlock shifted;
+    decodeSlotText (shifted, "3.=gI1X");
+    EXPECT_EQ (shifted.getSize(), 3u);
+    EXPECT_NE (shifted, bytesOf ({ 'a', 'b', 'c' }));
+
+    // Longer than any slot text may be, whatever it declares.
+    juce::MemoryBlock tooLong;
+    decodeSlotText (tooLong, "1." + juce::String::repeatedString ("A", ParameterState::maxSlotTextChars));
+    EXPECT_TRUE (tooLong.isEmpty());
+}
+
+TEST (Base64Text, roundTripsThroughJuceEncoding)
+{
+    EXPECT_EQ (bytesOf ({ 'a', 'b', 'c' }).toBase64Encoding(), "3.gI1X");
+    EXPECT_EQ (juce::MemoryBlock().toBase64Encoding(), "0.");
+
+    juce::MemoryBlock random;
+    juce::Random rng (42);
+
+    for (int i = 0; i < 1000; ++i)
+    {
+        const auto byte = (char) rng.nextInt (256);
+        random.append (&byte, 1);
+    }
+
+    juce::MemoryBlock decoded;
+    decodeSlotText (decoded, random.toBase64Encoding());
+    EXPECT_EQ (decoded, random);
+}
+
+//==================================================================================================
+TEST (Blob, readsOnlyWellFormedWrappers)
+{
+    const auto good = blobOf ("<VORTANEParamsV1><PARAM id=\"inputGain\" value=\"1.5\"/></VORTANEParamsV1>");
+    ASSERT_GE (good.getSize(), 9u);
+    EXPECT_EQ (good[0], 'V');
+    EXPECT_EQ (good[3], '!');
+    EXPECT_NE (ParameterState::readBlob (good), nullptr);
+
+    auto badMagic = good;
+    badMagic[0] = 'X';
+    EXPECT_EQ (ParameterState::readBlob (badMagic), nullptr);
+
+    for (auto lengthWord : { 0, -1 })
+    {
+        auto badLength = good;
+        badLength.copyFrom (&lengthWord, 4, 4);
+        EXPECT_EQ (ParameterState::readBlob (badLength), nullptr) << lengthWord;
+    }
+
+    EXPECT_EQ (ParameterState::readBlob (bytesOf ({ 'V', 'C', '2', '!' })), nullptr);
+    EXPECT_EQ (ParameterState::readBlob ({}), nullptr);
+
+    EXPECT_TRUE (ParameterState::readBlobTree (good, "VORTANEParamsV1").isValid());
+    EXPECT_FALSE (ParameterState::readBlobTree (good, "VORTANEStateV1").isValid());
+}
+
+TEST (Blob, stripSlotPropertiesRemovesOnlyTheTwoRootProperties)
+{
+    auto blob = blobOf ("<VORTANEParamsV1 isStateA=\"1\" presetName=\"x\" other=\"kept\">"
+                        "<PARAM id=\"bypassOn\" value=\"1\"/></VORTANEParamsV1>");
+    stripSlotProperties (blob);
+
+    const auto tree = ParameterState::readBlobTree (blob, "VORTANEParamsV1");
+    ASSERT_TRUE (tree.isValid());
+    EXPECT_FALSE (tree.hasProperty ("isStateA"));
+    EXPECT_FALSE (tree.hasProperty ("presetName"));
+    EXPECT_EQ (tree["other"].toString(), "kept");
+    EXPECT_EQ (countParams (tree, "bypassOn"), 1);
+
+    auto garbage = bytesOf ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 });
+    const auto before = garbage;
+    stripSlotProperties (garbage);
+    EXPECT_EQ (garbage, before);
+}
+
+TEST (StateTree, paramHelpersWorkOnDirectChildrenById)
+{
+    juce::ValueTree from ("VORTANEParamsV1");
+    from.appendChild (juce::ValueTree ("PARAM", { { "id", "bypassOn" }, { "value", 1.0 } }), nullptr);
+
+    juce::ValueTree to ("VORTANEParamsV1");
+    to.setProperty ("isStateA", true, nullptr).setProperty ("presetName", "x", nullptr);
+    to.appendChild (juce::ValueTree ("PARAM", { { "id", "bypassOn" }, { "value", 0.0 } }), nullptr);
+    to.appendChild (juce::ValueTree ("PARAM", { { "id", "inputGain" }, { "value", 3.0 } }), nullptr);
+    to.appendChild (juce::ValueTree ("PARAM", { { "id", "bypassOn" }, { "value", 0.0 } }), nullptr);
+
+    EXPECT_TRUE (copyParamById (from, to, "bypassOn"));
+    EXPECT_EQ (countParams (to, "bypassOn"), 1);
+    EXPECT_EQ (to.getChild (to.getNumChildren() - 1)["id"].toString(), "bypassOn");
+    EXPECT_EQ ((double) to.getChild (to.getNumChildren() - 1)["value"], 1.0);
+
+    EXPECT_FALSE (copyParamById (from, to, "inputGain"));   // missing in the source: removed here
+    EXPECT_EQ (countParams (to, "inputGain"), 0);
+
+    removeTransientProperties (to);
+    EXPECT_EQ (to.getNumProperties(), 0);
+    EXPECT_EQ (countParams (to), 0);
+}
+
+//==================================================================================================
+TEST (ParameterStateOfProcessor, captureHoldsThirteenParamsAndNoTransientItems)
+{
+    VortaneAudioProcessor processor;
+    processor.valueTreeState.state.setProperty ("presetName", "Factory/Default", nullptr);
+
+    juce::MemoryBlock blob;
+    processor.captureParameterState (blob);
+    ASSERT_TRUE (processor.isValidSlotBlob (blob));
+
+    const auto tree = ParameterState::readBlobTree (blob, "VORTANEParamsV1");
+    EXPECT_EQ (countParams (tree), 13);
+    EXPECT_EQ (countParams (tree, "bypassOn"), 0);
+    EXPECT_FALSE (tree.hasProperty ("presetName"));
+    EXPECT_FALSE (tree.hasProperty ("isStateA"));
+}
+
+TEST (ParameterStateOfProcessor, applyTakesStoredValuesKeepsLiveBypassAndDefaultsMissingOnes)
+{
+    VortaneAudioProcessor source;
+    setPlain (source, "inputGain", 6.0f);
+    setPlain (source, "hpfHz", 120.0f);
+    setPlain (source, "limiterButton", 2.0f);
+    setPlain (source, "bypassOn", 0.0f);
+
+    juce::MemoryBlock blob;
+    source.captureParameterState (blob);
+
+    // Drop the globalMix element: applying must give that parameter its default.
+    auto tree = ParameterState::readBlobTree (blob, "VORTANEParamsV1");
+    removeParamById (tree, "globalMix");
+    ASSERT_TRUE (stateTreeToBlob (tree, blob));
+
+    VortaneAudioProcessor target;
+    setPlain (target, "bypassOn", 1.0f);
+    setPlain (target, "globalMix", 40.0f);
+
+    ASSERT_TRUE (target.applyParameterState (blob));
+    EXPECT_FLOAT_EQ (plainValue (target, "inputGain"), 6.0f);
+    EXPECT_NEAR (plainValue (target, "hpfHz"), 120.0f, 0.01f);
+    EXPECT_FLOAT_EQ (plainValue (target, "limiterButton"), 2.0f);
+    EXPECT_FLOAT_EQ (plainValue (target, "bypassOn"), 1.0f);
+    EXPECT_FLOAT_EQ (plainValue (target, "globalMix"), 100.0f);
+}
+
+TEST (ParameterStateOfProcessor, refusedBlobsChangeNothingButStillNotify)
+{
+    VortaneAudioProcessor processor;
+    setPlain (processor, "inputGain", -4.0f);
+
+    struct ChangeCounter : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    } counter;
+
+    testing_support::pumpMessages (20);
+    processor.addChangeListener (&counter);
+
+    const juce::MemoryBlock refused[] {
+        {},
+        juce::MemoryBlock (VortaneAudioProcessor::maxSlotBlobBytes + 1, true),
+        bytesOf ({ 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11 }),
+        blobOf ("<VORTANEStateV1 isStateA=\"1\"/>"),
+    };
+
+    for (const auto& blob : refused)
+    {
+        EXPECT_FALSE (processor.isValidSlotBlob (blob));
+        EXPECT_FALSE (processor.applyParameterState (blob));
+        EXPECT_FLOAT_EQ (plainValue (processor, "inputGain"), -4.0f);
+    }
+
+    testing_support::pumpMessages (30);
+    EXPECT_EQ (counter.count, 1);   // coalesced, but sent
+    processor.removeChangeListener (&counter);
+}
+
+TEST (ParameterStateOfProcessor, writeDefaultValuesReachesNestedParamsAndKeepsUnknownIds)
+{
+    VortaneAudioProcessor processor;
+
+    juce::ValueTree tree ("VORTANEParamsV1");
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "lpfHz" }, { "value", 500.0 } }), nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "mystery" }, { "value", 7.0 } }), nullptr);
+    juce::ValueTree nested ("GROUP");
+    nested.appendChild (juce::ValueTree ("PARAM", { { "id", "vedoPedalSensitivity" }, { "value", 9.0 } }), nullptr);
+    tree.appendChild (nested, nullptr);
+
+    writeDefaultValuesToTree (tree, processor.valueTreeState);
+
+    EXPECT_NEAR ((double) tree.getChild (0)["value"], 20000.0, 0.01);
+    EXPECT_EQ ((double) tree.getChild (1)["value"], 7.0);
+    EXPECT_NEAR ((double) tree.getChild (2).getChild (0)["value"], 5.0, 1.0e-6);
+    EXPECT_EQ (tree.getNumChildren(), 3);
+}
