@@ -1,0 +1,318 @@
+#include "engine/ParameterLayout.h"
+#include "engine/VortaneAudioProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace
+{
+    void setPlain (VortaneAudioProcessor& p, const char* id, float plain)
+    {
+        auto* parameter = p.valueTreeState.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
+    }
+
+    float plainOf (VortaneAudioProcessor& p, const char* id)
+    {
+        return p.valueTreeState.getRawParameterValue (id)->load();
+    }
+
+    juce::MemoryBlock saveState (VortaneAudioProcessor& p)
+    {
+        juce::MemoryBlock state;
+        p.getStateInformation (state);
+        return state;
+    }
+
+    void restoreState (VortaneAudioProcessor& p, const juce::MemoryBlock& state)
+    {
+        p.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    /** The saved document, changed by `edit` and written back in the host's binary form. */
+    juce::MemoryBlock editedState (const juce::MemoryBlock& state, const std::function<void (juce::XmlElement&)>& edit)
+    {
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        EXPECT_NE (xml, nullptr);
+        edit (*xml);
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*xml, result);
+        return result;
+    }
+
+    void setSlotText (juce::XmlElement& root, const char* child, const juce::String& text)
+    {
+        auto* element = root.getChildByName (child);
+        ASSERT_NE (element, nullptr);
+        element->deleteAllChildElements();
+        element->addTextElement (text);
+    }
+
+    /** Everything that a host state restores, for comparing instances. */
+    struct Snapshot
+    {
+        explicit Snapshot (VortaneAudioProcessor& p)
+        {
+            isStateA = p.isStateA;
+            shortcuts = p.uiShortcutsEnabled;
+            p.getSlotPresetNames (names[0], names[1]);
+
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                dirty[slot] = p.slotDirty[slot];
+                hasBaseline[slot] = p.slotHasBaseline[slot];
+                baselines[slot] = p.joinSlotBaseline (slot);
+                p.readSlotState (slot, blobs[slot]);
+            }
+
+            for (auto* parameter : p.getParameters())
+                values.add (parameter->getValue());
+        }
+
+        void expectEqualTo (const Snapshot& other) const
+        {
+            EXPECT_EQ (isStateA, other.isStateA);
+            EXPECT_EQ (shortcuts, other.shortcuts);
+            EXPECT_EQ (values, other.values);
+
+            for (int slot = 0; slot < 2; ++slot)
+            {
+                EXPECT_EQ (names[slot], other.names[slot]) << slot;
+                EXPECT_EQ (dirty[slot], other.dirty[slot]) << slot;
+                EXPECT_EQ (hasBaseline[slot], other.hasBaseline[slot]) << slot;
+                EXPECT_EQ (baselines[slot], other.baselines[slot]) << slot;
+                EXPECT_TRUE (blobs[slot] == other.blobs[slot]) << slot;
+            }
+        }
+
+        bool isStateA, shortcuts;
+        juce::String names[2], baselines[2];
+        bool dirty[2], hasBaseline[2];
+        juce::MemoryBlock blobs[2];
+        juce::Array<float> values;
+    };
+
+    /** Slot B active and edited, slot A named and dirty, shortcuts off. */
+    void makeDistinctSlots (VortaneAudioProcessor& p)
+    {
+        p.resetSlotToDefaults (1);
+        setPlain (p, ParamIds::inputGain, 4.5f);
+        setPlain (p, ParamIds::hpfHz, 120.0f);
+        p.setSlotPresetAndBaseline (0, "User/Snare");
+        setPlain (p, ParamIds::pedalVedo, 30.0f);
+
+        p.selectSlotB();
+        setPlain (p, ParamIds::globalMix, 55.0f);
+        setPlain (p, ParamIds::channelMode, 1.0f);
+        p.setSlotPresetAndBaseline (1, "User/Tom");
+        setPlain (p, ParamIds::delayMs, 1.25f);
+        setPlain (p, ParamIds::bypassOn, 1.0f);
+
+        p.uiShortcutsEnabled = false;
+    }
+}
+
+//==================================================================================================
+TEST (HostState, roundTripIntoAFreshInstanceReproducesBothSlots)
+{
+    VortaneAudioProcessor original;
+    makeDistinctSlots (original);
+    ASSERT_FALSE (original.isStateA);
+    ASSERT_TRUE (original.slotDirty[0]);
+    ASSERT_TRUE (original.slotDirty[1]);
+
+    const auto state = saveState (original);
+    VortaneAudioProcessor restored;
+    restoreState (restored, state);
+
+    // Bypass is not part of the host's slot data; everything else must match.
+    setPlain (restored, ParamIds::bypassOn, 1.0f);
+    Snapshot (restored).expectEqualTo (Snapshot (original));
+    EXPECT_FLOAT_EQ (plainOf (restored, ParamIds::delayMs), 1.25f);
+
+    restored.selectSlotA();
+    EXPECT_FLOAT_EQ (plainOf (restored, ParamIds::inputGain), 4.5f);
+    EXPECT_FLOAT_EQ (plainOf (restored, ParamIds::pedalVedo), 30.0f);
+    EXPECT_TRUE (restored.slotDirty[0]);
+}
+
+TEST (HostState, documentHoldsItsAttributesInOrderAndBothSlotTexts)
+{
+    VortaneAudioProcessor p;   // never prepared: slot B is still empty
+    p.setSlotInfo (0, "Factory/Default", false, true, { 0.3f });
+
+    const auto state = saveState (p);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "VORTANEStateV1");
+
+    const juce::StringArray expectedOrder { "isStateA", "uiShortcutsEnabled", "slotPresetA", "slotPresetB",
+                                            "slotDirtyA", "slotDirtyB", "slotHasBaselineA", "slotHasBaselineB",
+                                            "slotBaselineA01", "slotBaselineB01", "pluginVersion" };
+    juce::StringArray order;
+    for (int i = 0; i < xml->getNumAttributes(); ++i)
+        order.add (xml->getAttributeName (i));
+    EXPECT_EQ (order, expectedOrder);
+
+    EXPECT_EQ (xml->getStringAttribute ("isStateA"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("slotPresetB"), "Factory/Default");
+    EXPECT_EQ (xml->getStringAttribute ("slotHasBaselineA"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), "1.2.3");
+    EXPECT_EQ (xml->getStringAttribute ("slotBaselineA01"),
+               "0.300000012" + juce::String::repeatedString (",0.000000000", 12));
+
+    ASSERT_EQ (xml->getNumChildElements(), 2);
+    EXPECT_EQ (xml->getChildElement (0)->getTagName(), "STATE_A");
+    EXPECT_EQ (xml->getChildElement (1)->getTagName(), "STATE_B");
+    EXPECT_EQ (xml->getChildElement (1)->getAllSubText(), "0.");
+
+    // Slot A's text is the live state.
+    juce::MemoryBlock blobA, live;
+    ASSERT_TRUE (blobA.fromBase64Encoding (xml->getChildElement (0)->getAllSubText()));
+    p.captureParameterState (live);
+    EXPECT_TRUE (blobA == live);
+}
+
+TEST (HostState, rootTagIsComparedWithoutCase)
+{
+    VortaneAudioProcessor original;
+    makeDistinctSlots (original);
+    const auto state = editedState (saveState (original), [] (juce::XmlElement& root) { root.setTagName ("vortanestatev1"); });
+
+    VortaneAudioProcessor restored;
+    restoreState (restored, state);
+
+    EXPECT_FALSE (restored.isStateA);
+    EXPECT_FLOAT_EQ (plainOf (restored, ParamIds::globalMix), 55.0f);
+}
+
+TEST (HostState, unusableDataChangesNothing)
+{
+    VortaneAudioProcessor source;
+    makeDistinctSlots (source);
+    const auto good = saveState (source);
+
+    juce::MemoryBlock parameterState;
+    source.captureParameterState (parameterState);
+
+    auto padded = [&good] (size_t size)
+    {
+        auto block = good;
+        block.setSize (size, true);
+        return block;
+    };
+
+    const auto bothSlotsBroken = editedState (good, [] (juce::XmlElement& root)
+    {
+        root.setAttribute ("slotPresetA", "User/Other");
+        root.setAttribute ("slotHasBaselineA", 1);
+        root.setAttribute ("slotBaselineA01", "1,1,1");
+        setSlotText (root, "STATE_A", "12.garbage");
+        root.removeChildElement (root.getChildByName ("STATE_B"), true);
+    });
+
+    struct Case { const char* what; juce::MemoryBlock data; };
+
+    const Case cases[] {
+        { "empty", {} },
+        { "parameter state instead of a host state", parameterState },
+        { "one byte over 4 MiB", padded (0x400001) },
+        { "not a wrapper", juce::MemoryBlock ("VORTANEStateV1", 14) },
+        { "both slot blobs unusable", bothSlotsBroken },
+    };
+
+    for (const auto& c : cases)
+    {
+        VortaneAudioProcessor p;
+        p.resetSlotToDefaults (1);
+        setPlain (p, ParamIds::outputGain, -3.0f);
+        p.setSlotPresetName (0, "User/Mine");
+        const Snapshot before (p);
+
+        restoreState (p, c.data);
+
+        SCOPED_TRACE (c.what);
+        Snapshot (p).expectEqualTo (before);
+    }
+
+    // The size limit is inclusive: the same document padded to exactly 4 MiB is read.
+    VortaneAudioProcessor p;
+    restoreState (p, padded (0x400000));
+    EXPECT_FALSE (p.isStateA);
+}
+
+TEST (HostState, anUnusableActiveSlotGivesWayToTheOther)
+{
+    VortaneAudioProcessor source;
+    makeDistinctSlots (source);   // B active
+
+    const auto state = editedState (saveState (source), [] (juce::XmlElement& root)
+    {
+        setSlotText (root, "STATE_B", "40.notAValidBlobAtAll");
+    });
+
+    VortaneAudioProcessor p;
+    setPlain (p, ParamIds::bypassOn, 1.0f);
+    restoreState (p, state);
+
+    EXPECT_TRUE (p.isStateA);
+    EXPECT_FLOAT_EQ (plainOf (p, ParamIds::inputGain), 4.5f);
+    EXPECT_FLOAT_EQ (plainOf (p, ParamIds::bypassOn), 1.0f);
+    EXPECT_TRUE (p.slotDirty[0]);
+
+    juce::MemoryBlock blobB;
+    EXPECT_FALSE (p.readSlotState (1, blobB));
+}
+
+TEST (HostState, baselinesAreReadBestEffortAndKeptInRange)
+{
+    VortaneAudioProcessor source;
+    const auto good = saveState (source);
+
+    struct Case { juce::String text; std::vector<float> expected; };
+
+    const Case cases[] {
+        { "0.5,,0.25", { 0.5f, 0.0f, 0.25f } },
+        { "-2,7,nan,1e40,abc,0.125", { 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.125f } },
+        { "", {} },
+        { "0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.9", std::vector<float> (13, 0.1f) },
+    };
+
+    for (const auto& c : cases)
+    {
+        VortaneAudioProcessor p;
+        restoreState (p, editedState (good, [&c] (juce::XmlElement& root)
+        {
+            root.setAttribute ("slotBaselineB01", c.text);
+            root.setAttribute ("slotHasBaselineB", 1);
+        }));
+
+        for (int i = 0; i < VortaneAudioProcessor::numSlotParams; ++i)
+        {
+            const auto expected = (size_t) i < c.expected.size() ? c.expected[(size_t) i] : 0.0f;
+            EXPECT_FLOAT_EQ (p.slotBaseline[1][i], expected) << c.text << " [" << i << "]";
+        }
+    }
+}
+
+TEST (HostState, missingBaselineIsTakenFromTheRestoredValues)
+{
+    VortaneAudioProcessor source;
+    setPlain (source, ParamIds::outputGain, 6.0f);
+
+    const auto state = editedState (saveState (source), [] (juce::XmlElement& root)
+    {
+        for (auto* name : { "slotDirtyA", "slotHasBaselineA", "slotBaselineA01" })
+            root.removeAttribute (name);
+    });
+
+    VortaneAudioProcessor p;
+    restoreState (p, state);
+
+    EXPECT_TRUE (p.slotHasBaseline[0]);
+    EXPECT_FALSE (p.slotDirty[0]);
+    EXPECT_FLOAT_EQ (p.slotBaseline[0][1], 0.6f);   // outputGain 6 dB in -30..30
+}
