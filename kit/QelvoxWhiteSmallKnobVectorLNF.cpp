@@ -1,0 +1,38 @@
+#include "kit/QelvoxWhiteSmallKnobVectorLNF.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Colour discColour { 0xffe6e7e8 };
+const juce::Colour dotColour { 0xff2d2d2d };
+constexpr float dotDistance = 0.625f;
+constexpr float dotRadius = 0.125f;
+} // namespace
+
+QelvoxWhiteSmallKnobVectorLNF qelvoxWhiteSmallKnobVectorLnf;
+
+QelvoxWhiteSmallKnobVectorLNF::~QelvoxWhiteSmallKnobVectorLNF() = default;
+
+void QelvoxWhiteSmallKnobVectorLNF::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
+                                                      float sliderPos, float rotaryStartAngle, float rotaryEndAngle,
+                                                      juce::Slider&)
+{
+    const auto d = (float) juce::jmin (width, height);
+    const auto cx = (float) x + (float) width / 2.0f;
+    const auto cy = (float) y + (float) height / 2.0f;
+    const auto r = d / 2.0f;
+
+    g.setColour (discColour);
+    g.fillEllipse (cx - r, cy - r, d, d);
+
+    // Measured from the middle of the arc, so the dot points up there whatever the arc's extent.
+    const auto angle = rotaryStartAngle + sliderPos * (rotaryEndAngle - rotaryStartAngle)
+                       - (rotaryStartAngle + rotaryEndAngle) / 2.0f - juce::MathConstants<float>::halfPi;
+    const auto dotX = cx + std::cos (angle) * dotDistance * r;
+    const auto dotY = cy + std::sin (angle) * dotDistance * r;
+    const auto dr = dotRadius * r;
+
+    g.setColour (dotColour);
+    g.fillEllipse (dotX - dr, dotY - dr, 2.0f * dr, 2.0f * dr);
+}
