@@ -1,5 +1,7 @@
 // Loads the built VORTANE.vst3 through JUCE's VST3 hosting, as a host application does.
 
+#include "engine/VortaneAudioProcessor.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
@@ -66,6 +68,51 @@ namespace
                     return group->getName();
 
         return {};
+    }
+
+    // Decaying noise bursts, four per second: something like a drum loop.
+    juce::AudioBuffer<float> makeDrumLoop (double sampleRate, int numSamples)
+    {
+        juce::AudioBuffer<float> loop (2, numSamples);
+        juce::Random random (1234);
+        const auto period = (int) (sampleRate / 4.0);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            const auto sinceHit = (float) (i % period) / (float) sampleRate;
+            const auto envelope = 0.9f * std::exp (-sinceHit * 30.0f);
+            loop.setSample (0, i, envelope * (random.nextFloat() * 2.0f - 1.0f));
+            loop.setSample (1, i, envelope * (random.nextFloat() * 2.0f - 1.0f));
+        }
+
+        return loop;
+    }
+
+    juce::AudioBuffer<float> processInBlocks (juce::AudioProcessor& processor, const juce::AudioBuffer<float>& input, int blockSize)
+    {
+        juce::AudioBuffer<float> output (input);
+        juce::MidiBuffer midi;
+
+        for (int start = 0; start < output.getNumSamples(); start += blockSize)
+        {
+            juce::AudioBuffer<float> block (output.getArrayOfWritePointers(), output.getNumChannels(), start,
+                                            juce::jmin (blockSize, output.getNumSamples() - start));
+            processor.processBlock (block, midi);
+        }
+
+        return output;
+    }
+
+    double rmsDifference (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int from = 0)
+    {
+        double sum = 0.0;
+        int count = 0;
+
+        for (int channel = 0; channel < a.getNumChannels(); ++channel)
+            for (int i = from; i < a.getNumSamples(); ++i, ++count)
+                sum += juce::square ((double) a.getSample (channel, i) - (double) b.getSample (channel, i));
+
+        return std::sqrt (sum / juce::jmax (1, count));
     }
 
     void fillWithSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude)
@@ -191,4 +238,34 @@ TEST (HostedPlugin, hostStateRestoresEveryParameterInASecondInstance)
         EXPECT_NEAR (second->getParameters()[i]->getValue(), parameters[i]->getValue(), 1.0e-4f);
         EXPECT_GT (std::abs (second->getParameters()[i]->getValue() - parameters[i]->getDefaultValue()), 0.01f);
     }
+}
+
+TEST (HostedPlugin, shapesADrumLoopExactlyAsTheEngineDoesAndBypassGivesTheDrySignal)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    const auto dry = makeDrumLoop (sampleRate, (int) sampleRate);
+
+    auto plugin = loadPlugin (sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (sampleRate, blockSize);
+
+    VortaneAudioProcessor engine;
+    engine.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    engine.prepareToPlay (sampleRate, blockSize);
+
+    const auto hosted = processInBlocks (*plugin, dry, blockSize);
+    const auto predicted = processInBlocks (engine, dry, blockSize);
+
+    // The default setting compresses and saturates audibly, and the loaded bundle does exactly that.
+    EXPECT_GT (rmsDifference (hosted, dry), 0.01);
+    EXPECT_LT (rmsDifference (hosted, predicted), 1.0e-6);
+
+    // Bypass fades to the dry input over 20 ms; after that the output is the input, bit for bit.
+    plugin->getParameters()[0]->setValueNotifyingHost (1.0f);
+    const auto fading = processInBlocks (*plugin, dry, blockSize);
+    const auto bypassed = processInBlocks (*plugin, dry, blockSize);
+
+    EXPECT_GT (rmsDifference (fading, dry), 0.0);
+    EXPECT_EQ (rmsDifference (bypassed, dry), 0.0);
 }
