@@ -164,6 +164,7 @@ TEST (PresetFiles, nonNumericValuesFallBackToTheDefault)
     store.set (ParamIds::hpfHz, 300.0f);
     store.set (ParamIds::inputGain, 4.0f);
     store.set (ParamIds::lpfHz, 800.0f);
+    store.set (ParamIds::channelMode, 1.0f);
 
     const auto file = writePreset (store.manager->getUserFolder().getChildFile ("Odd.qel"),
                                    "<VORTANEParamsV1>\n"
@@ -173,6 +174,7 @@ TEST (PresetFiles, nonNumericValuesFallBackToTheDefault)
                                    "  <PARAM id=\"lpfHz\" value=\"\"/>\n"
                                    "  <PARAM id=\"globalMix\" value=\" 25.5 \"/>\n"
                                    "  <PARAM id=\"outputGain\" value=\"99\"/>\n"
+                                   "  <PARAM id=\"channelMode\"/>\n"
                                    "</VORTANEParamsV1>\n");
 
     ASSERT_TRUE (store.manager->loadPresetFile (file));
@@ -182,6 +184,7 @@ TEST (PresetFiles, nonNumericValuesFallBackToTheDefault)
     EXPECT_EQ (store.get (ParamIds::lpfHz), 20000.0f);
     EXPECT_EQ (store.get (ParamIds::globalMix), 25.5f);
     EXPECT_EQ (store.get (ParamIds::outputGain), 30.0f) << "an out-of-range number is clamped";
+    EXPECT_EQ (store.get (ParamIds::channelMode), 0.0f) << "an element without a value takes the default";
 
     for (const auto& [id, value] : store.values())
         EXPECT_TRUE (std::isfinite (value)) << id;
