@@ -58,14 +58,13 @@ namespace
         return image;
     }
 
-    juce::Colour drawKnob (PhatLookAndFeel& lookAndFeel, juce::Rectangle<int> area, float sliderPos,
+    void drawKnob (PhatLookAndFeel& lookAndFeel, juce::Rectangle<int> area, float sliderPos,
                            float start, float end, juce::Image& target)
     {
         juce::Slider slider;
         target = juce::Image (juce::Image::ARGB, 120, 100, true);
         juce::Graphics g (target);
         lookAndFeel.drawRotarySlider (g, area.getX(), area.getY(), area.getWidth(), area.getHeight(), sliderPos, start, end, slider);
-        return {};
     }
 
     bool isRed (juce::Colour c)   { return c.getRed() > 200 && c.getGreen() < 60 && c.getAlpha() > 200; }
