@@ -88,6 +88,24 @@ namespace ChainStages
     }
 
     //==============================================================================================
+    /** tanh in single precision, through one double-precision exp instead of the C library's
+        tanhf (which goes through expm1f and was the chain's most expensive step). The double
+        intermediate keeps the result within two ulps of tanhf; beyond |x| = 10 tanh rounds to +-1. */
+    inline float saturate (float x) noexcept
+    {
+        const auto magnitude = std::abs (x);
+
+        if (! (magnitude < 10.0f))
+            return magnitude >= 10.0f ? std::copysign (1.0f, x) : x;   // NaN stays NaN
+
+        if (magnitude < 1.0e-8f)
+            return x;
+
+        const auto e = std::exp (2.0 * (double) x);
+        return (float) ((e - 1.0) / (e + 1.0));
+    }
+
+    //==============================================================================================
     inline const float limiterCeiling = std::pow (10.0f, -0.0005f);     // -0.01 dBFS
     inline const float limiterClipLevel = std::pow (10.0f, -0.00015f);  // -0.003 dBFS
 

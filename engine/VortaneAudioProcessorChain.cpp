@@ -490,7 +490,7 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
                 x *= pedalOutput;
 
                 if (bypassWet > activeThreshold)
-                    x = std::tanh (saturationDrive * x);
+                    x = ChainStages::saturate (saturationDrive * x);
 
                 if (placement > activeThreshold)
                 {
