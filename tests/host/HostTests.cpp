@@ -1,5 +1,6 @@
 // Loads the built VORTANE.vst3 through JUCE's VST3 hosting, as a host application does.
 
+#include "engine/ParameterState.h"
 #include "engine/VortaneAudioProcessor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -113,6 +114,42 @@ namespace
                 sum += juce::square ((double) a.getSample (channel, i) - (double) b.getSample (channel, i));
 
         return std::sqrt (sum / juce::jmax (1, count));
+    }
+
+    // A hosted VST3's state wraps the plug-in's own ("IComponent"); these two reach inside it.
+    std::unique_ptr<juce::XmlElement> pluginStateInside (const juce::MemoryBlock& hostedState)
+    {
+        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
+
+        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+            return {};
+
+        juce::MemoryBlock component;
+        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+    }
+
+    juce::MemoryBlock hostedStateAround (const juce::MemoryBlock& pluginState)
+    {
+        juce::XmlElement wrapper ("VST3PluginState");
+        wrapper.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+        juce::MemoryBlock hostedState;
+        juce::AudioProcessor::copyXmlToBinary (wrapper, hostedState);
+        return hostedState;
+    }
+
+    // Plain value of one parameter as a slot stores it (the slot's base-64 parameter state).
+    double slotValue (const juce::XmlElement& pluginState, const char* slot, const char* id)
+    {
+        juce::MemoryBlock blob;
+        decodeSlotText (blob, pluginState.getChildElementAllSubText (slot, {}));
+        const auto tree = ParameterState::readBlobTree (blob, "VORTANEParamsV1");
+
+        for (const auto& param : tree)
+            if (param["id"].toString() == id)
+                return param["value"];
+
+        return std::numeric_limits<double>::quiet_NaN();
     }
 
     void fillWithSine (juce::AudioBuffer<float>& buffer, double sampleRate, double frequency, float amplitude)
@@ -268,4 +305,62 @@ TEST (HostedPlugin, shapesADrumLoopExactlyAsTheEngineDoesAndBypassGivesTheDrySig
 
     EXPECT_GT (rmsDifference (fading, dry), 0.0);
     EXPECT_EQ (rmsDifference (bypassed, dry), 0.0);
+}
+
+TEST (HostedPlugin, hostStateCarriesBothSlotsIntoASecondInstance)
+{
+    // Two different settings in A and B, B active, made by the engine as the editor would.
+    VortaneAudioProcessor engine;
+    auto setPlain = [&engine] (const char* id, float value)
+    {
+        auto* parameter = engine.valueTreeState.getParameter (id);
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    };
+
+    engine.prepareToPlay (48000.0, 512);   // fills both slots with the defaults
+    setPlain ("inputGain", 4.5f);
+    setPlain ("hpfHz", 80.0f);
+    engine.selectSlotB();
+    ASSERT_FALSE (engine.isStateA);
+    setPlain ("inputGain", -7.25f);
+    setPlain ("limiterButton", 2.0f);
+
+    juce::MemoryBlock engineState;
+    engine.getStateInformation (engineState);
+
+    auto first = loadPlugin();
+    ASSERT_NE (first, nullptr);
+    const auto hostedEngineState = hostedStateAround (engineState);
+    first->setStateInformation (hostedEngineState.getData(), (int) hostedEngineState.getSize());
+
+    // The active slot B is what the host now sees.
+    auto* inputGain = first->getParameters()[1];
+    EXPECT_NEAR (inputGain->getValue(), (-7.25f + 30.0f) / 60.0f, 1.0e-4f);
+    EXPECT_NEAR (first->getParameters()[6]->getValue(), 1.0f, 1.0e-4f);
+
+    // Saved by the host and restored into another instance, both slots come back.
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+
+    auto second = loadPlugin();
+    ASSERT_NE (second, nullptr);
+    second->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_NEAR (second->getParameters()[1]->getValue(), inputGain->getValue(), 1.0e-4f);
+
+    juce::MemoryBlock resaved;
+    second->getStateInformation (resaved);
+
+    for (const auto* state : { &saved, &resaved })
+    {
+        auto inside = pluginStateInside (*state);
+        ASSERT_NE (inside, nullptr);
+        EXPECT_EQ (inside->getTagName(), "VORTANEStateV1");
+        EXPECT_EQ (inside->getStringAttribute ("isStateA"), "0");
+        EXPECT_NEAR (slotValue (*inside, "STATE_A", "inputGain"), 4.5, 1.0e-6);
+        EXPECT_NEAR (slotValue (*inside, "STATE_A", "hpfHz"), 80.0, 1.0e-3);
+        EXPECT_NEAR (slotValue (*inside, "STATE_A", "limiterButton"), 0.0, 1.0e-6);
+        EXPECT_NEAR (slotValue (*inside, "STATE_B", "inputGain"), -7.25, 1.0e-6);
+        EXPECT_NEAR (slotValue (*inside, "STATE_B", "hpfHz"), 10.0, 1.0e-3);
+        EXPECT_NEAR (slotValue (*inside, "STATE_B", "limiterButton"), 2.0, 1.0e-6);
+    }
 }
