@@ -553,7 +553,7 @@ namespace
         return image;
     }
 
-    /** The background with the pressed-knob images in place and every control's bounds outlined. */
+    /** The background with the knob and LED images in place and every control's bounds outlined. */
     juce::Image drawLayoutCheck (const juce::Image& background, const juce::Image& knob, const juce::Image& ledGlow)
     {
         auto image = background.createCopy();
