@@ -15,9 +15,11 @@ namespace
 // A control bound to a plain "parameter" that records every callback as text.
 struct DelayFixture : ::testing::Test
 {
-    std::unique_ptr<MsDelayForPhaseControl> control = std::make_unique<MsDelayForPhaseControl>();
     float parameter = 0.0f;
     std::vector<juce::String> calls;
+
+    // Declared last so that it goes first: its destructor may still close a gesture into `calls`.
+    std::unique_ptr<MsDelayForPhaseControl> control = std::make_unique<MsDelayForPhaseControl>();
 
     void SetUp() override
     {
