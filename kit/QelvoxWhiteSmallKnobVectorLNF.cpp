@@ -10,7 +10,11 @@ constexpr float dotDistance = 0.625f;
 constexpr float dotRadius = 0.125f;
 } // namespace
 
-QelvoxWhiteSmallKnobVectorLNF qelvoxWhiteSmallKnobVectorLnf;
+QelvoxWhiteSmallKnobVectorLNF& qelvoxWhiteSmallKnobVectorLnf()
+{
+    static QelvoxWhiteSmallKnobVectorLNF instance;
+    return instance;
+}
 
 QelvoxWhiteSmallKnobVectorLNF::~QelvoxWhiteSmallKnobVectorLNF() = default;
 

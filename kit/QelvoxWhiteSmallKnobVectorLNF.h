@@ -13,5 +13,6 @@ public:
                            float rotaryStartAngle, float rotaryEndAngle, juce::Slider& slider) override;
 };
 
-/** The one instance, shared by every editor of the process for as long as the library is loaded. */
-extern QelvoxWhiteSmallKnobVectorLNF qelvoxWhiteSmallKnobVectorLnf;
+/** The one instance, shared by every editor of the process. Made on first use rather than at
+    library load, so that it never exists before JUCE does. Message thread. */
+QelvoxWhiteSmallKnobVectorLNF& qelvoxWhiteSmallKnobVectorLnf();

@@ -219,7 +219,7 @@ TEST (QelvoxWhiteSmallKnobVectorLNF, DiscAndDotFollowTheArc)
     {
         juce::Image image (juce::Image::ARGB, w, h, true);
         juce::Graphics g (image);
-        qelvoxWhiteSmallKnobVectorLnf.drawRotarySlider (g, 0, 0, w, h, pos, -2.5f, 2.5f, slider);
+        qelvoxWhiteSmallKnobVectorLnf().drawRotarySlider (g, 0, 0, w, h, pos, -2.5f, 2.5f, slider);
         return image;
     };
 

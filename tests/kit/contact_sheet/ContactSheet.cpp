@@ -338,7 +338,7 @@ void drawSmallPieces (Sheet& sheet)
         for (auto pos : positions)
             sheet.custom (48, 48, "small knob " + juce::String (pos, 1), [&] (juce::Graphics& g)
             {
-                qelvoxWhiteSmallKnobVectorLnf.drawRotarySlider (g, 0, 0, 48, 48, pos, -2.5f, 2.5f, slider);
+                qelvoxWhiteSmallKnobVectorLnf().drawRotarySlider (g, 0, 0, 48, 48, pos, -2.5f, 2.5f, slider);
             }, 84);
     }
 }
