@@ -2,45 +2,13 @@
 
 #include "engine/ParameterLayout.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "engine/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
-/** Reaches the signal chain's private state. The accessor names carry a "chain" prefix so that other
-    test helpers of this class can live beside them. */
-class VortaneAudioProcessorTestAccess
-{
-public:
-    using Smoothed = juce::SmoothedValue<float>;
-
-    static Smoothed& chainSmoothed (VortaneAudioProcessor& p, int index)
-    {
-        Smoothed* all[] { &p.inputGainSmoothed, &p.outputGainSmoothed, &p.pedalOutputSmoothed, &p.vedoSmoothed,
-                          &p.mixSmoothed, &p.bypassWetSmoothed, &p.hpfSmoothed, &p.lpfSmoothed,
-                          &p.placementSmoothed, &p.dualMonoSmoothed, &p.limiterAmountSmoothed,
-                          &p.limiterReleaseSmoothed, &p.delaySamplesSmoothed, &p.polaritySmoothed };
-        return *all[index];
-    }
-
-    static constexpr int chainNumSmoothed = 14;
-    static constexpr int chainFirst23ms = 9, chainPolarityIndex = 13;
-
-    static int chainMaxDelaySamples (VortaneAudioProcessor& p)        { return p.maxDelaySamples; }
-    static int chainPreparedBlockSize (VortaneAudioProcessor& p)      { return p.preparedBlockSize; }
-    static float* chainLimiterGain (VortaneAudioProcessor& p)         { return p.limiterGain; }
-    static float& chainLimiterGainLinked (VortaneAudioProcessor& p)   { return p.limiterGainLinked; }
-    static float& chainLimiterReleaseCoeff (VortaneAudioProcessor& p) { return p.limiterReleaseCoeff; }
-    static float* chainPedalGain (VortaneAudioProcessor& p)           { return p.pedalGain; }
-    static std::atomic<bool>& chainIsLoadingState (VortaneAudioProcessor& p) { return p.isLoadingState; }
-    static double& chainLastAudioTime (VortaneAudioProcessor& p)      { return p.lastAudioTime; }
-    static double& chainLastTimerTime (VortaneAudioProcessor& p)      { return p.lastTimerTime; }
-    static void chainTimerTick (VortaneAudioProcessor& p)             { p.timerCallback(); }
-    static juce::SpinLock& chainSlotBlobLock (VortaneAudioProcessor& p) { return p.slotBlobLock; }
-    static juce::SpinLock& chainSlotNameLock (VortaneAudioProcessor& p) { return p.slotNameLock; }
-    static juce::MemoryBlock& chainSlotBlob (VortaneAudioProcessor& p, int slot) { return slot == 0 ? p.slotBlobA : p.slotBlobB; }
-};
 
 namespace ChainTest
 {

@@ -1,28 +1,13 @@
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "engine/ProcessorTestAccess.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-// The processor's private hooks that these tests need: the dirty-check hold, the loading flag, the
-// preset-loaded handler and synchronous delivery of the queued change message.
-class VortaneAudioProcessorTestAccess
-{
-public:
-    static void setSlotDirtyCheckHold (VortaneAudioProcessor& p, juce::uint32 until) { p.dirtyCheckHoldUntilMs = until; }
-    static juce::uint32 getSlotDirtyCheckHold (VortaneAudioProcessor& p)              { return p.dirtyCheckHoldUntilMs; }
-    static void setSlotLoadingFlag (VortaneAudioProcessor& p, bool loading)           { p.isLoadingState = loading; }
-    static void callSlotPresetLoaded (VortaneAudioProcessor& p, const juce::String& n) { p.onPresetLoaded (n); }
-
-    static void deliverSlotChangeMessages (VortaneAudioProcessor& p)
-    {
-        p.handleUpdateNowIfNeeded();
-        p.dispatchPendingMessages();
-    }
-};
 
 namespace
 {

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "engine/VortaneAudioProcessor.h"
+
+/** The processor's private state that the engine tests reach: the signal chain's (prefixed "chain")
+    and the A/B slots' (with "Slot" in their names). One definition for every test executable. */
+class VortaneAudioProcessorTestAccess
+{
+public:
+    using Smoothed = juce::SmoothedValue<float>;
+
+    static Smoothed& chainSmoothed (VortaneAudioProcessor& p, int index)
+    {
+        Smoothed* all[] { &p.inputGainSmoothed, &p.outputGainSmoothed, &p.pedalOutputSmoothed, &p.vedoSmoothed,
+                          &p.mixSmoothed, &p.bypassWetSmoothed, &p.hpfSmoothed, &p.lpfSmoothed,
+                          &p.placementSmoothed, &p.dualMonoSmoothed, &p.limiterAmountSmoothed,
+                          &p.limiterReleaseSmoothed, &p.delaySamplesSmoothed, &p.polaritySmoothed };
+        return *all[index];
+    }
+
+    static constexpr int chainNumSmoothed = 14;
+    static constexpr int chainFirst23ms = 9, chainPolarityIndex = 13;
+
+    static int chainMaxDelaySamples (VortaneAudioProcessor& p)        { return p.maxDelaySamples; }
+    static int chainPreparedBlockSize (VortaneAudioProcessor& p)      { return p.preparedBlockSize; }
+    static float* chainLimiterGain (VortaneAudioProcessor& p)         { return p.limiterGain; }
+    static float& chainLimiterGainLinked (VortaneAudioProcessor& p)   { return p.limiterGainLinked; }
+    static float& chainLimiterReleaseCoeff (VortaneAudioProcessor& p) { return p.limiterReleaseCoeff; }
+    static float* chainPedalGain (VortaneAudioProcessor& p)           { return p.pedalGain; }
+    static std::atomic<bool>& chainIsLoadingState (VortaneAudioProcessor& p) { return p.isLoadingState; }
+    static double& chainLastAudioTime (VortaneAudioProcessor& p)      { return p.lastAudioTime; }
+    static double& chainLastTimerTime (VortaneAudioProcessor& p)      { return p.lastTimerTime; }
+    static void chainTimerTick (VortaneAudioProcessor& p)             { p.timerCallback(); }
+    static juce::SpinLock& chainSlotBlobLock (VortaneAudioProcessor& p) { return p.slotBlobLock; }
+    static juce::SpinLock& chainSlotNameLock (VortaneAudioProcessor& p) { return p.slotNameLock; }
+    static juce::MemoryBlock& chainSlotBlob (VortaneAudioProcessor& p, int slot) { return slot == 0 ? p.slotBlobA : p.slotBlobB; }
+
+    // A/B slots: the dirty-check hold, the loading flag, the preset-loaded handler and synchronous
+    // delivery of the queued change message.
+    static void setSlotDirtyCheckHold (VortaneAudioProcessor& p, juce::uint32 until) { p.dirtyCheckHoldUntilMs = until; }
+    static juce::uint32 getSlotDirtyCheckHold (VortaneAudioProcessor& p)              { return p.dirtyCheckHoldUntilMs; }
+    static void setSlotLoadingFlag (VortaneAudioProcessor& p, bool loading)           { p.isLoadingState = loading; }
+    static void callSlotPresetLoaded (VortaneAudioProcessor& p, const juce::String& n) { p.onPresetLoaded (n); }
+
+    static void deliverSlotChangeMessages (VortaneAudioProcessor& p)
+    {
+        p.handleUpdateNowIfNeeded();
+        p.dispatchPendingMessages();
+    }
+};
