@@ -81,7 +81,7 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     const auto fs = workingSampleRate (sampleRate);
     const auto fsf = (float) fs;
     preparedBlockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
-    const juce::dsp::ProcessSpec spec { fs, (juce::uint32) preparedBlockSize, 2 };
+    const juce::dsp::ProcessSpec processSpec { fs, (juce::uint32) preparedBlockSize, 2 };
 
     // Empty slots are filled once from the live state, so that the first switch has something to recall.
     if (! slotBlobsInitialised)
@@ -148,7 +148,7 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 
     for (auto* filter : { &preHighPass, &preLowPass, &postHighPass, &postLowPass })
     {
-        filter->prepare (spec);
+        filter->prepare (processSpec);
         filter->setResonance (butterworthResonance);
     }
 
@@ -205,7 +205,7 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 
     maxDelaySamples = juce::jlimit (0, delayLimitSamples, (int) std::ceil (maxDelayMs * 0.001f * fsf));
     delayLine.setMaximumDelayInSamples (maxDelaySamples + delayHeadroomSamples);
-    delayLine.prepare (spec);
+    delayLine.prepare (processSpec);
     delayLine.reset();
 
     const auto delayMs = juce::jlimit (0.0f, maxDelayMs, readParameter (delayMsRaw, 0.0f));
