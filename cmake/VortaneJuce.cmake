@@ -44,6 +44,7 @@ target_link_libraries(vortane_juce
 target_compile_definitions(vortane_juce PUBLIC ${VORTANE_JUCE_DEFINITIONS})
 target_compile_definitions(vortane_juce INTERFACE $<TARGET_PROPERTY:vortane_juce,COMPILE_DEFINITIONS>)
 target_include_directories(vortane_juce INTERFACE $<TARGET_PROPERTY:vortane_juce,INCLUDE_DIRECTORIES>)
+vortane_relax_sanitizers_for_juce(vortane_juce)
 
 # JUCE's headers with the same settings, and no module sources.
 add_library(vortane_juce_headers INTERFACE)

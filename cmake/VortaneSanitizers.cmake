@@ -3,3 +3,14 @@ if(VORTANE_SANITIZE)
     add_compile_options(-fsanitize=${VORTANE_SANITIZE} -fno-omit-frame-pointer -fno-sanitize-recover=all)
     add_link_options(-fsanitize=${VORTANE_SANITIZE})
 endif()
+
+# JUCE's MemoryBlock copies and compares empty blocks with memcpy/memcmp on null pointers and a
+# length of 0: harmless, but undefined by the letter of the C library. JUCE's own translation
+# units therefore skip that one check; our code keeps it.
+function(vortane_relax_sanitizers_for_juce)
+    if(VORTANE_SANITIZE MATCHES "undefined")
+        foreach(target IN LISTS ARGN)
+            target_compile_options(${target} PRIVATE -fno-sanitize=nonnull-attribute)
+        endforeach()
+    endif()
+endfunction()
