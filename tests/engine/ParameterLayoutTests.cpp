@@ -1,3 +1,4 @@
+#include "engine/ParameterHost.h"
 #include "engine/ParameterLayout.h"
 
 #include <gtest/gtest.h>
@@ -30,40 +31,15 @@ namespace
         { "advanced", "globalMix",            "Global Mix",                     0,   100,   100,   0.01f, {} },
     };
 
-    // A processor is the only way to turn a layout into parameter objects.
-    struct LayoutHolder : juce::AudioProcessor
-    {
-        LayoutHolder() : tree (*this, nullptr, "VORTANEParamsV1", createParameterLayout()) {}
-
-        const juce::String getName() const override { return {}; }
-        void prepareToPlay (double, int) override {}
-        void releaseResources() override {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override { return 0; }
-        bool acceptsMidi() const override { return false; }
-        bool producesMidi() const override { return false; }
-        juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-        bool hasEditor() const override { return false; }
-        int getNumPrograms() override { return 1; }
-        int getCurrentProgram() override { return 0; }
-        void setCurrentProgram (int) override {}
-        const juce::String getProgramName (int) override { return {}; }
-        void changeProgramName (int, const juce::String&) override {}
-        void getStateInformation (juce::MemoryBlock&) override {}
-        void setStateInformation (const void*, int) override {}
-
-        juce::AudioProcessorValueTreeState tree;
-    };
 }
 
 TEST (ParameterLayout, holdsFourteenParametersInOrderWithTheirGroupsRangesAndDefaults)
 {
-    LayoutHolder holder;
-    const auto& parameters = holder.getParameters();
+    ParameterHost host;
+    const auto& parameters = host.getParameters();
     ASSERT_EQ (parameters.size(), (int) expectedLayout.size());
 
-    const auto groups = holder.getParameterTree().getSubgroups (false);
+    const auto groups = host.getParameterTree().getSubgroups (false);
     ASSERT_EQ (groups.size(), 3);
     EXPECT_EQ (groups[0]->getID(), "general");   EXPECT_EQ (groups[0]->getName(), "General");
     EXPECT_EQ (groups[1]->getID(), "pedal");     EXPECT_EQ (groups[1]->getName(), "Pedal");
@@ -89,7 +65,7 @@ TEST (ParameterLayout, holdsFourteenParametersInOrderWithTheirGroupsRangesAndDef
         EXPECT_FLOAT_EQ (range.interval, row.interval);
         EXPECT_FLOAT_EQ (range.convertFrom0to1 (parameter->getDefaultValue()), row.defaultValue);
 
-        const auto* group = holder.getParameterTree().getGroupsForParameter (parameter).getFirst();
+        const auto* group = host.getParameterTree().getGroupsForParameter (parameter).getFirst();
         ASSERT_NE (group, nullptr);
         EXPECT_EQ (group->getID(), row.group);
 

@@ -2,6 +2,7 @@
 
 #include "engine/ParameterLayout.h"
 #include "engine/PresetManager.h"
+#include "engine/ParameterHost.h"
 
 #include <gtest/gtest.h>
 
@@ -11,33 +12,8 @@
 
 namespace PresetTest
 {
-    /** The smallest processor that owns the plug-in's parameter tree, so that a PresetManager can
-        be tested without the real processor's own store writing elsewhere. */
-    class ParameterHost : public juce::AudioProcessor
-    {
-    public:
-        ParameterHost() : state (*this, nullptr, "VORTANEParamsV1", createParameterLayout()) {}
+    using ParameterHost = ::ParameterHost;
 
-        const juce::String getName() const override                      { return "ParameterHost"; }
-        void prepareToPlay (double, int) override                        {}
-        void releaseResources() override                                 {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override                     { return 0.0; }
-        bool acceptsMidi() const override                                { return false; }
-        bool producesMidi() const override                               { return false; }
-        juce::AudioProcessorEditor* createEditor() override              { return nullptr; }
-        bool hasEditor() const override                                  { return false; }
-        int getNumPrograms() override                                    { return 1; }
-        int getCurrentProgram() override                                 { return 0; }
-        void setCurrentProgram (int) override                            {}
-        const juce::String getProgramName (int) override                 { return {}; }
-        void changeProgramName (int, const juce::String&) override       {}
-        void getStateInformation (juce::MemoryBlock&) override           {}
-        void setStateInformation (const void*, int) override             {}
-
-        juce::AudioProcessorValueTreeState state;
-    };
 
     inline const char* const allParameterIds[] {
         ParamIds::bypassOn, ParamIds::inputGain, ParamIds::outputGain, ParamIds::pedalSensitivity,
