@@ -1,4 +1,5 @@
 #include "engine/ParameterLayout.h"
+#include "engine/PlainParameters.h"
 #include "engine/VortaneAudioProcessor.h"
 
 #include <gtest/gtest.h>
@@ -7,18 +8,6 @@
 
 namespace
 {
-    void setPlain (VortaneAudioProcessor& p, const char* id, float plain)
-    {
-        auto* parameter = p.valueTreeState.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
-
-    float plainOf (VortaneAudioProcessor& p, const char* id)
-    {
-        return p.valueTreeState.getRawParameterValue (id)->load();
-    }
-
     juce::MemoryBlock saveState (VortaneAudioProcessor& p)
     {
         juce::MemoryBlock state;

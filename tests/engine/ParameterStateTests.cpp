@@ -1,4 +1,5 @@
 #include "engine/ParameterState.h"
+#include "engine/PlainParameters.h"
 #include "engine/VortaneAudioProcessor.h"
 
 #include "support/MessagePump.h"
@@ -36,17 +37,6 @@ namespace
                 ++n;
 
         return n;
-    }
-
-    float plainValue (VortaneAudioProcessor& processor, const char* id)
-    {
-        return processor.valueTreeState.getRawParameterValue (id)->load();
-    }
-
-    void setPlain (VortaneAudioProcessor& processor, const char* id, float value)
-    {
-        auto* parameter = processor.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
     }
 }
 
@@ -226,11 +216,11 @@ TEST (ParameterStateOfProcessor, applyTakesStoredValuesKeepsLiveBypassAndDefault
     setPlain (target, "globalMix", 40.0f);
 
     ASSERT_TRUE (target.applyParameterState (blob));
-    EXPECT_FLOAT_EQ (plainValue (target, "inputGain"), 6.0f);
-    EXPECT_NEAR (plainValue (target, "hpfHz"), 120.0f, 0.01f);
-    EXPECT_FLOAT_EQ (plainValue (target, "limiterButton"), 2.0f);
-    EXPECT_FLOAT_EQ (plainValue (target, "bypassOn"), 1.0f);
-    EXPECT_FLOAT_EQ (plainValue (target, "globalMix"), 100.0f);
+    EXPECT_FLOAT_EQ (plainOf (target, "inputGain"), 6.0f);
+    EXPECT_NEAR (plainOf (target, "hpfHz"), 120.0f, 0.01f);
+    EXPECT_FLOAT_EQ (plainOf (target, "limiterButton"), 2.0f);
+    EXPECT_FLOAT_EQ (plainOf (target, "bypassOn"), 1.0f);
+    EXPECT_FLOAT_EQ (plainOf (target, "globalMix"), 100.0f);
 }
 
 TEST (ParameterStateOfProcessor, refusedBlobsChangeNothingButStillNotify)
@@ -258,7 +248,7 @@ TEST (ParameterStateOfProcessor, refusedBlobsChangeNothingButStillNotify)
     {
         EXPECT_FALSE (processor.isValidSlotBlob (blob));
         EXPECT_FALSE (processor.applyParameterState (blob));
-        EXPECT_FLOAT_EQ (plainValue (processor, "inputGain"), -4.0f);
+        EXPECT_FLOAT_EQ (plainOf (processor, "inputGain"), -4.0f);
     }
 
     testing_support::pumpMessages (30);

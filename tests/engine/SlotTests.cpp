@@ -1,5 +1,6 @@
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
+#include "engine/PlainParameters.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "engine/ProcessorTestAccess.h"
 
@@ -18,18 +19,6 @@ namespace
         void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
         int count = 0;
     };
-
-    void setPlain (VortaneAudioProcessor& p, const char* id, float plain)
-    {
-        auto* parameter = p.valueTreeState.getParameter (id);
-        ASSERT_NE (parameter, nullptr) << id;
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
-
-    float plainOf (VortaneAudioProcessor& p, const char* id)
-    {
-        return p.valueTreeState.getRawParameterValue (id)->load();
-    }
 
     /** The "value" of the PARAM element with this id in a slot's stored state; NaN when absent. */
     double storedValue (VortaneAudioProcessor& p, int slot, const char* id)
