@@ -91,6 +91,10 @@ public:
 
     static juce::String formatValueForCompare (const juce::String& parameterID, float value);
 
+    /** Whether two values show differently in formatValueForCompare's texts, decided without
+        building Strings: the dirty check runs on the audio thread under host automation. */
+    static bool displayedValuesDiffer (const juce::String& parameterID, float a, float b) noexcept;
+
     juce::String joinSlotBaseline (int slot) const;
     void parseSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName);
 

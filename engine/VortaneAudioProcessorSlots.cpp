@@ -3,7 +3,9 @@
 #include "engine/ParameterState.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -58,13 +60,36 @@ namespace
 }
 
 //==================================================================================================
+namespace
+{
+    bool comparesAsWholeNumber (const juce::String& parameterID) noexcept
+    {
+        for (auto* id : wholeNumberCompareIds)
+            if (parameterID == id)
+                return true;
+
+        return false;
+    }
+}
+
 juce::String VortaneAudioProcessor::formatValueForCompare (const juce::String& parameterID, float value)
 {
-    for (auto* id : wholeNumberCompareIds)
-        if (parameterID == id)
-            return juce::String (juce::roundToInt (value));
+    if (comparesAsWholeNumber (parameterID))
+        return juce::String (juce::roundToInt (value));
 
     return juce::String (value, 2);
+}
+
+bool VortaneAudioProcessor::displayedValuesDiffer (const juce::String& parameterID, float a, float b) noexcept
+{
+    if (comparesAsWholeNumber (parameterID))
+        return juce::roundToInt (a) != juce::roundToInt (b);
+
+    // The same fixed two-decimal text that juce::String (value, 2) holds, printed on the stack.
+    char textA[64], textB[64];
+    std::snprintf (textA, sizeof (textA), "%.2f", (double) a);
+    std::snprintf (textB, sizeof (textB), "%.2f", (double) b);
+    return std::strcmp (textA, textB) != 0;
 }
 
 //==================================================================================================
@@ -348,7 +373,7 @@ void VortaneAudioProcessor::updateSlotDirty (int slot)
         {
             const auto live = parameter->convertFrom0to1 (toUnit (parameter->getValue()));
             const auto base = parameter->convertFrom0to1 (slotBaseline[slot][i].load());
-            dirty = formatValueForCompare (slotParamIds[i], live) != formatValueForCompare (slotParamIds[i], base);
+            dirty = displayedValuesDiffer (slotParamIds[i], live, base);
         }
     }
 

@@ -41,6 +41,7 @@ public:
     static juce::uint32 getSlotDirtyCheckHold (VortaneAudioProcessor& p)              { return p.dirtyCheckHoldUntilMs; }
     static void setSlotLoadingFlag (VortaneAudioProcessor& p, bool loading)           { p.isLoadingState = loading; }
     static void callSlotPresetLoaded (VortaneAudioProcessor& p, const juce::String& n) { p.onPresetLoaded (n); }
+    static void callSlotParameterChanged (VortaneAudioProcessor& p, const juce::String& id, float v) { p.parameterChanged (id, v); }
 
     static void deliverSlotChangeMessages (VortaneAudioProcessor& p)
     {

@@ -298,6 +298,33 @@ TEST (SlotCompareText, formatsAsTheControlsShowThem)
         EXPECT_EQ (VortaneAudioProcessor::formatValueForCompare (c.id, c.value), c.text) << c.id << " " << c.value;
 }
 
+TEST (SlotCompareText, stringFreeComparisonAgreesWithTheTexts)
+{
+    // The audio thread compares without Strings; it must decide exactly as the texts do, including
+    // at rounding boundaries and around negative zero.
+    juce::Random random (7);
+    const float edges[] { 0.0f, -0.0f, -0.004f, 0.004f, 0.005f, -0.005f, 0.015f, 2.675f, 1.005f,
+                          199.5f, 200.5f, -29.995f, 29.995f, 0.125f, 0.375f };
+
+    for (auto* id : { "inputGain", "vedoPedalOutput", "msDelayForPhase", "hpfHz", "globalMix", "channelMode" })
+    {
+        for (auto a : edges)
+            for (auto b : edges)
+                EXPECT_EQ (VortaneAudioProcessor::displayedValuesDiffer (id, a, b),
+                           VortaneAudioProcessor::formatValueForCompare (id, a) != VortaneAudioProcessor::formatValueForCompare (id, b))
+                    << id << " " << a << " " << b;
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            const auto a = random.nextFloat() * 60.0f - 30.0f;
+            const auto b = a + (random.nextFloat() - 0.5f) * 0.03f;
+            ASSERT_EQ (VortaneAudioProcessor::displayedValuesDiffer (id, a, b),
+                       VortaneAudioProcessor::formatValueForCompare (id, a) != VortaneAudioProcessor::formatValueForCompare (id, b))
+                << id << " " << a << " " << b;
+        }
+    }
+}
+
 TEST_F (SlotFixture, dirtyFlagFollowsMovesThatShowOnTheControls)
 {
     struct Case { const char* id; float baseline; float moved; bool dirty; };

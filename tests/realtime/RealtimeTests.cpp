@@ -239,3 +239,31 @@ TEST (RealTime, processBlockRunsWhileTheSlotSpinLocksAreHeld)
         std::_Exit (1);
     }
 }
+
+TEST (RealTime, slotDirtyCheckOnAutomationNeitherAllocatesNorLocks)
+{
+    // Host automation moves parameters on the audio thread, and the slot listener's dirty check
+    // runs right there (JUCE's own notification path around it takes its listener lock). Moves that
+    // do not change what the controls show keep the flag, so not even a change message is posted.
+    VortaneAudioProcessor p;
+    prepare (p, 48000.0, 512, 2);
+    p.captureSlotBaseline (0);
+    ASSERT_FALSE (p.slotDirty[0]);
+
+    const juce::String ids[] { ParamIds::inputGain, ParamIds::hpfHz, ParamIds::pedalVedo, ParamIds::bypassOn };
+
+    for (int step = 1; step <= 20; ++step)
+    {
+        for (const auto& id : ids)
+        {
+            auto* parameter = p.valueTreeState.getParameter (id);
+            parameter->setValue (parameter->getValue() + (step % 2 == 0 ? 1.0e-6f : -1.0e-6f));
+
+            const auto counts = countCalls ([&] { Access::callSlotParameterChanged (p, id, parameter->getValue()); });
+            ASSERT_EQ (counts.first, 0) << "heap calls for " << id << " at step " << step;
+            ASSERT_EQ (counts.second, 0) << "mutex calls for " << id << " at step " << step;
+        }
+    }
+
+    EXPECT_FALSE (p.slotDirty[0]);
+}
