@@ -63,28 +63,104 @@ namespace ChainStages
         state = target * (1.0f - coeff) + state * coeff;
     }
 
+    /** Target gains of a stereo sample pair: each channel's own and the linked detector's. */
+    struct PedalTargets
+    {
+        float left = 1.0f, right = 1.0f, linked = 1.0f;
+    };
+
+    /** The linked level is one of the two channel levels, so its gain is taken from that channel
+        instead of from a third cube root; the gain is a pure function of the level, so the result
+        is the same to the bit. */
+    inline PedalTargets pedalTargets (float absLeft, float absRight, const PedalParameters& p) noexcept
+    {
+        constexpr auto floor = PedalParameters::detectorFloor;
+        const auto levelLeft = juce::jmax (absLeft, floor);
+        const auto levelRight = juce::jmax (absRight, floor);
+        const auto level = juce::jmax (absLeft, absRight, floor);
+
+        PedalTargets targets;
+        targets.left = pedalTargetGain (levelLeft, p);
+        targets.right = pedalTargetGain (levelRight, p);
+
+        if (juce::exactlyEqual (level, levelLeft))
+            targets.linked = targets.left;
+        else if (juce::exactlyEqual (level, levelRight))
+            targets.linked = targets.right;
+        else
+            targets.linked = pedalTargetGain (level, p);
+
+        return targets;
+    }
+
+    /** Moves the three gain states one stereo sample toward their targets and applies them. */
+    inline void applyPedalTargets (float& left, float& right, const PedalTargets& targets, float d,
+                                   const PedalParameters& p, float (&gain)[2], float& linked) noexcept
+    {
+        smoothPedalGain (linked, targets.linked, p);
+        smoothPedalGain (gain[0], targets.left, p);
+        smoothPedalGain (gain[1], targets.right, p);
+
+        left  = p.makeupGain * left  * (d * gain[0] + (1.0f - d) * linked);
+        right = p.makeupGain * right * (d * gain[1] + (1.0f - d) * linked);
+    }
+
+    inline void applyPedalTarget (float& sample, float target, const PedalParameters& p, float& gain) noexcept
+    {
+        smoothPedalGain (gain, target, p);
+        sample = gain * p.makeupGain * sample;
+    }
+
     /** One sample pair through the pedal compressor. All three gain states move every stereo sample
         so that a change of the dual-mono amount d crossfades between settled gains. */
     inline void pedalCompressorStage (float& left, float& right, bool stereo, float d,
                                       const PedalParameters& p, float (&gain)[2], float& linked) noexcept
     {
-        constexpr auto floor = PedalParameters::detectorFloor;
         const auto absLeft = std::abs (left);
 
         if (! stereo)
         {
-            smoothPedalGain (gain[0], pedalTargetGain (juce::jmax (absLeft, floor), p), p);
-            left = gain[0] * p.makeupGain * left;
+            applyPedalTarget (left, pedalTargetGain (juce::jmax (absLeft, PedalParameters::detectorFloor), p), p, gain[0]);
             return;
         }
 
-        const auto absRight = std::abs (right);
-        smoothPedalGain (linked, pedalTargetGain (juce::jmax (absLeft, absRight, floor), p), p);
-        smoothPedalGain (gain[0], pedalTargetGain (juce::jmax (absLeft, floor), p), p);
-        smoothPedalGain (gain[1], pedalTargetGain (juce::jmax (absRight, floor), p), p);
+        applyPedalTargets (left, right, pedalTargets (absLeft, std::abs (right), p), d, p, gain, linked);
+    }
 
-        left  = p.makeupGain * left  * (d * gain[0] + (1.0f - d) * linked);
-        right = p.makeupGain * right * (d * gain[1] + (1.0f - d) * linked);
+    /** The pedal compressor over a run of samples, the same arithmetic as pedalCompressorStage per
+        sample: the cube roots of all targets come first, free of the gain recursion, so that they
+        overlap in the pipeline. right is unused in mono. */
+    template <int maxSamples>
+    void pedalCompressorRun (float* left, float* right, int numSamples, bool stereo, float d,
+                             const PedalParameters& p, float (&gain)[2], float& linked) noexcept
+    {
+        jassert (numSamples <= maxSamples);
+        PedalTargets targets[(size_t) maxSamples];
+
+        // The gain states are held in locals so that the recursion stays in registers.
+        float runGain[2] { gain[0], gain[1] };
+        auto runLinked = linked;
+
+        if (! stereo)
+        {
+            for (int i = 0; i < numSamples; ++i)
+                targets[i].left = pedalTargetGain (juce::jmax (std::abs (left[i]), PedalParameters::detectorFloor), p);
+
+            for (int i = 0; i < numSamples; ++i)
+                applyPedalTarget (left[i], targets[i].left, p, runGain[0]);
+        }
+        else
+        {
+            for (int i = 0; i < numSamples; ++i)
+                targets[i] = pedalTargets (std::abs (left[i]), std::abs (right[i]), p);
+
+            for (int i = 0; i < numSamples; ++i)
+                applyPedalTargets (left[i], right[i], targets[i], d, p, runGain, runLinked);
+        }
+
+        gain[0] = runGain[0];
+        gain[1] = runGain[1];
+        linked = runLinked;
     }
 
     //==============================================================================================
@@ -149,6 +225,22 @@ namespace ChainStages
 
         left  = left  + (yLeft  - left)  * m;
         right = right + (yRight - right) * m;
+    }
+
+    /** limiterStage over a run of samples, with the gain states held in registers. right is
+        unused in mono. */
+    inline void limiterRun (float* left, float* right, int numSamples, bool stereo, float release, float d,
+                            float m, float (&gain)[2], float& linked) noexcept
+    {
+        float runGain[2] { gain[0], gain[1] };
+        auto runLinked = linked;
+
+        for (int i = 0; i < numSamples; ++i)
+            limiterStage (left[i], right[i], stereo, release, d, m, runGain, runLinked);
+
+        gain[0] = runGain[0];
+        gain[1] = runGain[1];
+        linked = runLinked;
     }
 
     //==============================================================================================

@@ -2,6 +2,7 @@
 
 #include "engine/ChainStages.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 
@@ -25,6 +26,9 @@ namespace
     constexpr float butterworthResonance = 0.70710678f;
 
     constexpr float saturationDrive = 1.8f;
+
+    // Samples per run of the stage-by-stage form; its scratch lives on the stack.
+    constexpr int stagedRunLength = 64;
     constexpr float activeThreshold = 1.0e-6f;
 
     constexpr double meterReleaseSeconds = 0.15;
@@ -539,6 +543,140 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
         }
     };
 
+    // Without ramps every setting is fixed for the block, so the chain runs stage by stage over
+    // short runs of samples, both channels side by side: the recursions of the two channels and of
+    // neighbouring stages overlap in the pipeline instead of waiting on one another. Each stage does
+    // per sample exactly the arithmetic of the loop above, so both forms give the same bits.
+    auto runStaged = [&] (auto stereoTag) noexcept
+    {
+        constexpr bool isStereo = decltype (stereoTag)::value;
+        constexpr int numProcessed = isStereo ? 2 : 1;
+
+        const auto d = isStereo ? juce::jlimit (0.0f, 1.0f, dual) : 1.0f;
+        const auto wetAmount = bypassWet * mix;
+        const auto preActive = 1.0f - placement > activeThreshold;
+        const auto postActive = placement > activeThreshold;
+        const auto saturating = bypassWet > activeThreshold;
+
+        float dry[2][stagedRunLength], wet[2][stagedRunLength];
+
+        // The stateful stages, from the pre filters to the limiter, over wet[.][from, to).
+        auto runWetStages = [&] (int from, int to) noexcept
+        {
+            for (int i = from; i < to; ++i)
+            {
+                for (int ch = 0; ch < numProcessed; ++ch)
+                {
+                    auto x = wet[ch][i];
+
+                    if (preActive)
+                    {
+                        const auto y = preLowPass.processSample (ch, preHighPass.processSample (ch, x));
+                        x += (1.0f - placement) * (y - x);
+                    }
+
+                    wet[ch][i] = fixedHighPass20[ch].processSample (x);
+                }
+            }
+
+            ChainStages::pedalCompressorRun<stagedRunLength> (wet[0] + from, wet[1] + from, to - from, isStereo,
+                                                               d, pedal, pedalGain, pedalGainLinked);
+
+            for (int i = from; i < to; ++i)
+                for (int ch = 0; ch < numProcessed; ++ch)
+                    wet[ch][i] = fixedLowPass[ch].processSample (fixedHighPass12[ch].processSample (wet[ch][i])) * pedalOutput;
+
+            if (saturating)
+                for (int ch = 0; ch < numProcessed; ++ch)
+                    for (int i = from; i < to; ++i)
+                        wet[ch][i] = ChainStages::saturate (saturationDrive * wet[ch][i]);
+
+            for (int i = from; i < to; ++i)
+            {
+                for (int ch = 0; ch < numProcessed; ++ch)
+                {
+                    auto x = wet[ch][i];
+
+                    if (postActive)
+                    {
+                        const auto y = postLowPass.processSample (ch, postHighPass.processSample (ch, x));
+                        x += placement * (y - x);
+                    }
+
+                    wet[ch][i] = x * outputGain;
+                }
+            }
+
+            if (limiterActive)
+                ChainStages::limiterRun (wet[0] + from, wet[1] + from, to - from, isStereo, limiterRelease, d,
+                                         limiterAmount, limiterGain, limiterGainLinked);
+        };
+
+        for (int start = 0; start < numSamples; start += stagedRunLength)
+        {
+            const auto length = juce::jmin (stagedRunLength, numSamples - start);
+
+            for (int ch = 0; ch < numProcessed; ++ch)
+            {
+                for (int i = 0; i < length; ++i)
+                {
+                    const auto x = channelData[ch][start + i];
+                    dry[ch][i] = std::isfinite (x) ? x : 0.0f;
+                    accumulatePeak (inputPeak, dry[ch][i] * inputGain);
+                    wet[ch][i] = dry[ch][i] * inputGain;
+                }
+            }
+
+            if constexpr (! isStereo)
+                std::fill (wet[1], wet[1] + length, 0.0f);
+
+            runWetStages (0, length);
+
+            // A wet sample that is not finite is dropped and the states start again; the rest of
+            // the run is then worked out afresh from the reset states, as the per-sample loop does.
+            for (int i = 0; i < length; ++i)
+            {
+                if (std::isfinite (wet[0][i]) && (! isStereo || std::isfinite (wet[1][i])))
+                    continue;
+
+                for (int ch = 0; ch < 2; ++ch)
+                    if (! std::isfinite (wet[ch][i]))
+                        wet[ch][i] = 0.0f;
+
+                resetWetStates();
+
+                for (int ch = 0; ch < numProcessed; ++ch)
+                    for (int j = i + 1; j < length; ++j)
+                        wet[ch][j] = dry[ch][j] * inputGain;
+
+                runWetStages (i + 1, length);
+            }
+
+            for (int i = 0; i < length; ++i)
+            {
+                for (int ch = 0; ch < numProcessed; ++ch)
+                {
+                    delayLine.pushSample (ch, wet[ch][i]);
+                    auto delayed = delayLine.popSample (ch, -1.0f);
+
+                    if (! std::isfinite (delayed))
+                    {
+                        delayed = 0.0f;
+                        delayLine.reset();
+                    }
+
+                    auto out = dry[ch][i] + (delayed * polarity - dry[ch][i]) * wetAmount;
+
+                    if (! std::isfinite (out))
+                        out = dry[ch][i];
+
+                    channelData[ch][start + i] = out;
+                    accumulatePeak (outputPeak[ch], out);
+                }
+            }
+        }
+    };
+
     using Yes = std::true_type;
     using No = std::false_type;
 
@@ -549,8 +687,8 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
     }
     else
     {
-        if (stereo) runLoop (No{}, Yes{});
-        else        runLoop (No{}, No{});
+        if (stereo) runStaged (Yes{});
+        else        runStaged (No{});
     }
 
     //==============================================================================================
