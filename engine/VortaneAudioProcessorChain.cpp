@@ -6,6 +6,13 @@
 #include <cmath>
 #include <type_traits>
 
+// Keeps a filter run a function of its own with the filters' sample step inlined into it.
+#if JUCE_GCC || JUCE_CLANG
+ #define VORTANE_FILTER_RUN __attribute__ ((flatten, noinline))
+#else
+ #define VORTANE_FILTER_RUN
+#endif
+
 namespace
 {
     constexpr double minimumSampleRate = 8000.0;
@@ -35,6 +42,27 @@ namespace
     constexpr double audioRecentSeconds = 0.05;
     constexpr double transportTimeoutSeconds = 0.2;
     constexpr float meterSilence = 1.0e-5f;
+
+    using Biquad = juce::dsp::IIR::Filter<float>;
+    using StagedRun = float[2][stagedRunLength];
+
+    // The fixed filters of the stage-by-stage form live in small functions of their own, where the
+    // compiler inlines the filters' sample step, which it will not do inside the whole chain.
+    template <int numChannels>
+    VORTANE_FILTER_RUN void runBiquads (Biquad (&filters)[2], StagedRun& samples, int from, int to) noexcept
+    {
+        for (int i = from; i < to; ++i)
+            for (int ch = 0; ch < numChannels; ++ch)
+                samples[ch][i] = filters[ch].processSample (samples[ch][i]);
+    }
+
+    template <int numChannels>
+    VORTANE_FILTER_RUN void runBiquadPairs (Biquad (&first)[2], Biquad (&second)[2], StagedRun& samples, int from, int to, float gain) noexcept
+    {
+        for (int i = from; i < to; ++i)
+            for (int ch = 0; ch < numChannels; ++ch)
+                samples[ch][i] = second[ch].processSample (first[ch].processSample (samples[ch][i])) * gain;
+    }
 
     double nowInSeconds() noexcept { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
@@ -407,11 +435,14 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
 
     auto lastHpf = hpf, lastLpf = lpf;
 
+    // The coefficients are a pure function of the cutoff, so an unchanged cutoff is skipped.
     for (auto* filter : { &preHighPass, &postHighPass })
-        filter->setCutoffFrequency (hpf);
+        if (! juce::exactlyEqual (filter->getCutoffFrequency(), hpf))
+            filter->setCutoffFrequency (hpf);
 
     for (auto* filter : { &preLowPass, &postLowPass })
-        filter->setCutoffFrequency (lpf);
+        if (! juce::exactlyEqual (filter->getCutoffFrequency(), lpf))
+            filter->setCutoffFrequency (lpf);
 
     delayLine.setDelay (delay);
 
@@ -563,28 +594,25 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
         // The stateful stages, from the pre filters to the limiter, over wet[.][from, to).
         auto runWetStages = [&] (int from, int to) noexcept
         {
-            for (int i = from; i < to; ++i)
+            if (preActive)
             {
-                for (int ch = 0; ch < numProcessed; ++ch)
+                for (int i = from; i < to; ++i)
                 {
-                    auto x = wet[ch][i];
-
-                    if (preActive)
+                    for (int ch = 0; ch < numProcessed; ++ch)
                     {
+                        const auto x = wet[ch][i];
                         const auto y = preLowPass.processSample (ch, preHighPass.processSample (ch, x));
-                        x += (1.0f - placement) * (y - x);
+                        wet[ch][i] = x + (1.0f - placement) * (y - x);
                     }
-
-                    wet[ch][i] = fixedHighPass20[ch].processSample (x);
                 }
             }
+
+            runBiquads<numProcessed> (fixedHighPass20, wet, from, to);
 
             ChainStages::pedalCompressorRun<stagedRunLength> (wet[0] + from, wet[1] + from, to - from, isStereo,
                                                                d, pedal, pedalGain, pedalGainLinked);
 
-            for (int i = from; i < to; ++i)
-                for (int ch = 0; ch < numProcessed; ++ch)
-                    wet[ch][i] = fixedLowPass[ch].processSample (fixedHighPass12[ch].processSample (wet[ch][i])) * pedalOutput;
+            runBiquadPairs<numProcessed> (fixedHighPass12, fixedLowPass, wet, from, to, pedalOutput);
 
             if (saturating)
                 for (int ch = 0; ch < numProcessed; ++ch)
