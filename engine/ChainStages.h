@@ -47,14 +47,21 @@ namespace ChainStages
         return result;
     }
 
+    /** (x/T)^(-2/3), clamped to 0..1. A level that overflows gives 0, which the chain relies on to
+        notice and recover from the overflow. */
+    inline float pedalGainAboveThreshold (float level, const PedalParameters& p) noexcept
+    {
+        const auto over = level * p.inverseThreshold;
+        return juce::jlimit (0.0f, 1.0f, 1.0f / std::cbrt (over * over));
+    }
+
     /** 3:1 above the threshold with a hard knee: (x/T)^(-2/3), clamped to 0..1. */
     inline float pedalTargetGain (float level, const PedalParameters& p) noexcept
     {
         if (level <= p.thresholdGain)
             return 1.0f;
 
-        const auto over = level * p.inverseThreshold;
-        return juce::jlimit (0.0f, 1.0f, 1.0f / std::cbrt (over * over));
+        return pedalGainAboveThreshold (level, p);
     }
 
     inline void smoothPedalGain (float& state, float target, const PedalParameters& p) noexcept
@@ -135,7 +142,34 @@ namespace ChainStages
                              const PedalParameters& p, float (&gain)[2], float& linked) noexcept
     {
         jassert (numSamples <= maxSamples);
-        PedalTargets targets[(size_t) maxSamples];
+        constexpr auto floor = PedalParameters::detectorFloor;
+        const auto numChannels = stereo ? 2 : 1;
+        const auto numLevels = numSamples * numChannels;
+
+        // Levels interleaved by channel. Which of them lie above the threshold changes from sample
+        // to sample on drums, so instead of a branch per level the ones above are listed without
+        // branches and only those take a cube root; each level still gets pedalTargetGain's value.
+        float levels[(size_t) (2 * maxSamples)], targets[(size_t) (2 * maxSamples)];
+        int above[(size_t) (2 * maxSamples)];
+        int numAbove = 0;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            levels[numChannels * i] = juce::jmax (std::abs (left[i]), floor);
+
+            if (stereo)
+                levels[2 * i + 1] = juce::jmax (std::abs (right[i]), floor);
+        }
+
+        for (int k = 0; k < numLevels; ++k)
+        {
+            targets[k] = 1.0f;
+            above[numAbove] = k;
+            numAbove += levels[k] <= p.thresholdGain ? 0 : 1;
+        }
+
+        for (int n = 0; n < numAbove; ++n)
+            targets[above[n]] = pedalGainAboveThreshold (levels[above[n]], p);
 
         // The gain states are held in locals so that the recursion stays in registers.
         float runGain[2] { gain[0], gain[1] };
@@ -144,18 +178,26 @@ namespace ChainStages
         if (! stereo)
         {
             for (int i = 0; i < numSamples; ++i)
-                targets[i].left = pedalTargetGain (juce::jmax (std::abs (left[i]), PedalParameters::detectorFloor), p);
-
-            for (int i = 0; i < numSamples; ++i)
-                applyPedalTarget (left[i], targets[i].left, p, runGain[0]);
+                applyPedalTarget (left[i], targets[i], p, runGain[0]);
         }
         else
         {
             for (int i = 0; i < numSamples; ++i)
-                targets[i] = pedalTargets (std::abs (left[i]), std::abs (right[i]), p);
+            {
+                PedalTargets t;
+                t.left = targets[2 * i];
+                t.right = targets[2 * i + 1];
 
-            for (int i = 0; i < numSamples; ++i)
-                applyPedalTargets (left[i], right[i], targets[i], d, p, runGain, runLinked);
+                // The linked level is the larger channel level, unless one of them is NaN.
+                const auto levelLeft = levels[2 * i], levelRight = levels[2 * i + 1];
+
+                if (std::isnan (levelLeft) || std::isnan (levelRight))
+                    t.linked = pedalTargetGain (juce::jmax (std::abs (left[i]), std::abs (right[i]), floor), p);
+                else
+                    t.linked = levelLeft < levelRight ? t.right : t.left;
+
+                applyPedalTargets (left[i], right[i], t, d, p, runGain, runLinked);
+            }
         }
 
         gain[0] = runGain[0];

@@ -640,6 +640,10 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
                                          limiterAmount, limiterGain, limiterGainLinked);
         };
 
+        // The peaks are gathered in locals, which stay in registers across the filter calls.
+        auto runInputPeak = inputPeak;
+        float runOutputPeak[2] { outputPeak[0], outputPeak[1] };
+
         for (int start = 0; start < numSamples; start += stagedRunLength)
         {
             const auto length = juce::jmin (stagedRunLength, numSamples - start);
@@ -650,7 +654,7 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
                 {
                     const auto x = channelData[ch][start + i];
                     dry[ch][i] = std::isfinite (x) ? x : 0.0f;
-                    accumulatePeak (inputPeak, dry[ch][i] * inputGain);
+                    accumulatePeak (runInputPeak, dry[ch][i] * inputGain);
                     wet[ch][i] = dry[ch][i] * inputGain;
                 }
             }
@@ -699,10 +703,14 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
                         out = dry[ch][i];
 
                     channelData[ch][start + i] = out;
-                    accumulatePeak (outputPeak[ch], out);
+                    accumulatePeak (runOutputPeak[ch], out);
                 }
             }
         }
+
+        inputPeak = runInputPeak;
+        outputPeak[0] = runOutputPeak[0];
+        outputPeak[1] = runOutputPeak[1];
     };
 
     using Yes = std::true_type;
