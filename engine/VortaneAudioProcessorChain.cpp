@@ -449,53 +449,48 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
     float inputPeak = 0.0f, outputPeak[2] { 0.0f, 0.0f };
     float* channelData[2] { buffer.getWritePointer (0), stereo ? buffer.getWritePointer (1) : nullptr };
 
-    auto runLoop = [&] (auto rampingTag, auto stereoTag) noexcept
+    // While values ramp, every setting advances sample by sample.
+    auto runLoop = [&] (auto stereoTag) noexcept
     {
-        constexpr bool isRamping = decltype (rampingTag)::value;
         constexpr bool isStereo = decltype (stereoTag)::value;
         constexpr int numProcessed = isStereo ? 2 : 1;
 
-        auto wetAmount = bypassWet * mix;
-
         for (int i = 0; i < numSamples; ++i)
         {
-            if constexpr (isRamping)
+            inputGain = inputGainSmoothed.getNextValue();
+            outputGain = outputGainSmoothed.getNextValue();
+            mix = mixSmoothed.getNextValue();
+            bypassWet = bypassWetSmoothed.getNextValue();
+            placement = placementSmoothed.getNextValue();
+            polarity = polaritySmoothed.getNextValue();
+            delay = limitDelay (delaySamplesSmoothed.getNextValue());
+            pedalOutput = pedalOutputSmoothed.getNextValue();
+            hpf = hpfSmoothed.getNextValue();
+            lpf = lpfSmoothed.getNextValue();
+            vedoSmoothed.getNextValue();
+            limiterAmount = limiterAmountSmoothed.getNextValue();
+            limiterRelease = limiterReleaseSmoothed.getNextValue();
+
+            if constexpr (isStereo)
+                dual = dualMonoSmoothed.getNextValue();
+
+            // The coefficients are a pure function of the cutoff, so an unchanged cutoff is skipped.
+            if (! juce::exactlyEqual (hpf, lastHpf))
             {
-                inputGain = inputGainSmoothed.getNextValue();
-                outputGain = outputGainSmoothed.getNextValue();
-                mix = mixSmoothed.getNextValue();
-                bypassWet = bypassWetSmoothed.getNextValue();
-                placement = placementSmoothed.getNextValue();
-                polarity = polaritySmoothed.getNextValue();
-                delay = limitDelay (delaySamplesSmoothed.getNextValue());
-                pedalOutput = pedalOutputSmoothed.getNextValue();
-                hpf = hpfSmoothed.getNextValue();
-                lpf = lpfSmoothed.getNextValue();
-                vedoSmoothed.getNextValue();
-                limiterAmount = limiterAmountSmoothed.getNextValue();
-                limiterRelease = limiterReleaseSmoothed.getNextValue();
-
-                if constexpr (isStereo)
-                    dual = dualMonoSmoothed.getNextValue();
-
-                // The coefficients are a pure function of the cutoff, so an unchanged cutoff is skipped.
-                if (! juce::exactlyEqual (hpf, lastHpf))
-                {
-                    preHighPass.setCutoffFrequency (hpf);
-                    postHighPass.setCutoffFrequency (hpf);
-                    lastHpf = hpf;
-                }
-
-                if (! juce::exactlyEqual (lpf, lastLpf))
-                {
-                    preLowPass.setCutoffFrequency (lpf);
-                    postLowPass.setCutoffFrequency (lpf);
-                    lastLpf = lpf;
-                }
-
-                delayLine.setDelay (delay);
-                wetAmount = bypassWet * mix;
+                preHighPass.setCutoffFrequency (hpf);
+                postHighPass.setCutoffFrequency (hpf);
+                lastHpf = hpf;
             }
+
+            if (! juce::exactlyEqual (lpf, lastLpf))
+            {
+                preLowPass.setCutoffFrequency (lpf);
+                postLowPass.setCutoffFrequency (lpf);
+                lastLpf = lpf;
+            }
+
+            delayLine.setDelay (delay);
+            const auto wetAmount = bypassWet * mix;
 
             const auto d = isStereo ? juce::jlimit (0.0f, 1.0f, dual) : 1.0f;
 
@@ -718,8 +713,8 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
 
     if (ramping)
     {
-        if (stereo) runLoop (Yes{}, Yes{});
-        else        runLoop (Yes{}, No{});
+        if (stereo) runLoop (Yes{});
+        else        runLoop (No{});
     }
     else
     {
