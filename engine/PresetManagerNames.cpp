@@ -137,37 +137,31 @@ juce::String PresetManager::validatePresetName (const juce::String& input, juce:
     while (cleaned.contains ("  "))
         cleaned = cleaned.replace ("  ", " ");
 
+    auto refused = [&error] (const juce::String& name)
+    {
+        if (isInvalidName (name))
+            error = invalidNameText;
+        else if (isReservedDeviceName (name.toUpperCase()))
+            error = reservedNameText;
+        else
+            return false;
+
+        return true;
+    };
+
     cleaned = dropTrailingDotsAndBlanks (cleaned);
 
-    if (isInvalidName (cleaned))
-    {
-        error = invalidNameText;
+    if (refused (cleaned))
         return {};
-    }
-
-    if (isReservedDeviceName (cleaned.toUpperCase()))
-    {
-        error = reservedNameText;
-        return {};
-    }
 
     if (cleaned.length() > maxPresetNameLength)
         cleaned = cleaned.substring (0, maxPresetNameLength).trim();
 
+    // The cut can expose a device name ("CON" followed by dots and more text), so check again.
     cleaned = dropTrailingDotsAndBlanks (cleaned);
 
-    if (isInvalidName (cleaned))
-    {
-        error = invalidNameText;
+    if (refused (cleaned))
         return {};
-    }
-
-    // The cut can expose a device name ("CON" followed by dots and more text).
-    if (isReservedDeviceName (cleaned.toUpperCase()))
-    {
-        error = reservedNameText;
-        return {};
-    }
 
     return cleaned;
 }
