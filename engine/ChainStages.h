@@ -4,6 +4,9 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 
 /** The arithmetic of the signal chain's nonlinear stages and meters, kept free of the processor so
     that the audio loop inlines it and tests can drive it with exact inputs. All functions are
@@ -47,12 +50,39 @@ namespace ChainStages
         return result;
     }
 
-    /** (x/T)^(-2/3), clamped to 0..1. A level that overflows gives 0, which the chain relies on to
-        notice and recover from the overflow. */
+    /** u^(-1/3) for a positive, finite u: a first guess from the exponent bits, within 3.5 %, then
+        three Newton steps, each of which squares the relative error, so that the result is within
+        one float ulp. It is several times cheaper than the C library's cbrtf, whose exponent
+        handling made it the pedal compressor's costliest step. */
+    inline double inverseCubeRoot (double u) noexcept
+    {
+        std::uint64_t bits;
+        std::memcpy (&bits, &u, sizeof (bits));
+        bits = 0x553ef0ff289dd796ull - bits / 3;
+
+        double y;
+        std::memcpy (&y, &bits, sizeof (y));
+
+        for (int step = 0; step < 3; ++step)
+            y *= (4.0 - u * y * y * y) * (1.0 / 3.0);
+
+        return y;
+    }
+
+    /** (x/T)^(-2/3), clamped to 0..1. A level whose square overflows gives 0, which the chain
+        relies on to notice and recover from the overflow; NaN stays NaN. */
     inline float pedalGainAboveThreshold (float level, const PedalParameters& p) noexcept
     {
         const auto over = level * p.inverseThreshold;
-        return juce::jlimit (0.0f, 1.0f, 1.0f / std::cbrt (over * over));
+        const auto square = over * over;
+
+        if (over > 1.0f && square < std::numeric_limits<float>::infinity())
+            return (float) inverseCubeRoot ((double) square);
+
+        if (over > 1.0f)
+            return 0.0f;
+
+        return over <= 1.0f ? 1.0f : over;
     }
 
     /** 3:1 above the threshold with a hard knee: (x/T)^(-2/3), clamped to 0..1. */
@@ -312,22 +342,31 @@ namespace ChainStages
         return computeMeterPosition (20.0f * std::log10 (juce::jmax (1.0e-7f, level)));
     }
 
-    /** Instant rise, 100 ms release per block. Audio thread. */
-    inline void updateMeter (std::atomic<float>& level, std::atomic<float>& position,
-                             float peak, double sampleRate, int numSamples) noexcept
+    /** The factor by which a meter falls over one block: 100 ms release, none without a usable rate. */
+    inline float meterBlockRelease (double sampleRate, int numSamples) noexcept
+    {
+        if (sampleRate > 1.0 && numSamples > 0 && numSamples / sampleRate > 0.0)
+            return (float) std::exp (-((double) numSamples / sampleRate) / 0.1);
+
+        return 1.0f;
+    }
+
+    /** Instant rise, then a fall by the block's release factor. Audio thread. */
+    inline void updateMeter (std::atomic<float>& level, std::atomic<float>& position, float peak, float release) noexcept
     {
         if (! std::isfinite (peak) || peak < 0.0f)
             peak = 0.0f;
-
-        auto release = 1.0f;
-
-        if (sampleRate > 1.0 && numSamples > 0 && numSamples / sampleRate > 0.0)
-            release = (float) std::exp (-((double) numSamples / sampleRate) / 0.1);
 
         const auto previous = level.load (std::memory_order_relaxed);
         const auto next = peak >= previous ? peak : (1.0f - release) * peak + release * previous;
 
         level.store (next, std::memory_order_relaxed);
         position.store (meterPositionForLevel (next), std::memory_order_relaxed);
+    }
+
+    inline void updateMeter (std::atomic<float>& level, std::atomic<float>& position,
+                             float peak, double sampleRate, int numSamples) noexcept
+    {
+        updateMeter (level, position, peak, meterBlockRelease (sampleRate, numSamples));
     }
 }

@@ -178,6 +178,30 @@ TEST (PedalStage, thresholdMakeupAndTimesFollowSensitivityAndVedo)
     }
 }
 
+TEST (PedalStage, gainAboveThresholdIsTheTwoThirdsPowerWithinAnUlp)
+{
+    const auto p = ChainStages::makePedalParameters (5.0f, 50.0f, 48000.0f);
+    const auto threshold = (double) p.thresholdGain;
+
+    // From just over the threshold to far beyond anything audible.
+    for (auto level = p.thresholdGain * 1.0001f; level < 1.0e15f; level *= 1.0137f)
+    {
+        const auto exact = std::pow ((double) level / threshold, -2.0 / 3.0);
+        const auto gain = ChainStages::pedalGainAboveThreshold (level, p);
+        ASSERT_NEAR (gain, exact, 2.0 * exact * std::numeric_limits<float>::epsilon()) << level;
+    }
+
+    constexpr auto inf = std::numeric_limits<float>::infinity();
+    struct Case { float level, gain; };
+    const Case cases[] { { 0.0f, 1.0f }, { p.thresholdGain * 0.5f, 1.0f }, { p.thresholdGain, 1.0f },
+                         { 3.0e38f, 0.0f }, { inf, 0.0f } };   // a square that overflows gives 0
+
+    for (const auto& c : cases)
+        EXPECT_EQ (ChainStages::pedalGainAboveThreshold (c.level, p), c.gain) << c.level;
+
+    EXPECT_TRUE (std::isnan (ChainStages::pedalGainAboveThreshold (std::numeric_limits<float>::quiet_NaN(), p)));
+}
+
 TEST (PedalStage, stepTenDecibelsOverThresholdFallsWithTheAttackTime)
 {
     constexpr float fs = 48000.0f;
