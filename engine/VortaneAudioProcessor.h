@@ -1,5 +1,8 @@
 #pragma once
 
+#include "engine/ChainStages.h"
+#include "engine/Memoised.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
@@ -189,6 +192,12 @@ private:
     juce::SmoothedValue<float> dualMonoSmoothed, polaritySmoothed, placementSmoothed;
 
     int preparedBlockSize = 0;
+
+    // Per-block settings derived through pow and exp, worked out again only when their inputs move.
+    Memoised<float, float> inputGainOfDb, outputGainOfDb, pedalOutputGainOfDb;
+    Memoised<ChainStages::PedalParameters, float, float, float> pedalOfControls;
+    Memoised<float, int, float> limiterReleaseOfMode;
+    Memoised<float, double, int> meterReleaseOfBlock;
 
     // Signal chain helpers (audio thread)
     void processLoadingBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 // Keeps a filter run a function of its own with the filters' sample step inlined into it.
@@ -88,9 +89,10 @@ namespace
         return juce::jlimit (0, lastIndex, (int) std::lround (value));
     }
 
-    float readDecibelGain (const std::atomic<float>* raw, float limitDb) noexcept
+    float readDecibelGain (Memoised<float, float>& gainOfDb, const std::atomic<float>* raw, float limitDb) noexcept
     {
-        return juce::Decibels::decibelsToGain (juce::jlimit (-limitDb, limitDb, readParameter (raw, 0.0f)));
+        return gainOfDb ([] (float dB) { return juce::Decibels::decibelsToGain (dB); },
+                         juce::jlimit (-limitDb, limitDb, readParameter (raw, 0.0f)));
     }
 
     float clampCutoff (float hz, float limit) noexcept
@@ -98,12 +100,19 @@ namespace
         return hz < lowestCutoffHz ? lowestCutoffHz : juce::jmin (hz, limit);
     }
 
+    // Written as selects rather than branches, so that the staged form's loops over whole runs
+    // vectorise; a comparison with infinity is false for NaN as well.
+    constexpr auto infinity = std::numeric_limits<float>::infinity();
+
+    float finiteOr (float value, float fallback) noexcept
+    {
+        return std::abs (value) < infinity ? value : fallback;
+    }
+
     void accumulatePeak (float& peak, float value) noexcept
     {
         const auto magnitude = std::abs (value);
-
-        if (std::isfinite (magnitude) && magnitude > peak)
-            peak = magnitude;
+        peak = magnitude < infinity && magnitude > peak ? magnitude : peak;
     }
 }
 
@@ -212,12 +221,12 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     vedoSmoothed.reset (fs, controlRampSeconds);
     vedoSmoothed.setCurrentAndTargetValue (juce::jlimit (0.0f, 100.0f, readParameter (vedoRaw, 50.0f)));
     pedalOutputSmoothed.reset (fs, controlRampSeconds);
-    pedalOutputSmoothed.setCurrentAndTargetValue (readDecibelGain (pedalOutputRaw, 16.0f));
+    pedalOutputSmoothed.setCurrentAndTargetValue (readDecibelGain (pedalOutputGainOfDb, pedalOutputRaw, 16.0f));
 
     inputGainSmoothed.reset (fs, controlRampSeconds);
-    inputGainSmoothed.setCurrentAndTargetValue (readDecibelGain (inputGainRaw, 30.0f));
+    inputGainSmoothed.setCurrentAndTargetValue (readDecibelGain (inputGainOfDb, inputGainRaw, 30.0f));
     outputGainSmoothed.reset (fs, controlRampSeconds);
-    outputGainSmoothed.setCurrentAndTargetValue (readDecibelGain (outputGainRaw, 30.0f));
+    outputGainSmoothed.setCurrentAndTargetValue (readDecibelGain (outputGainOfDb, outputGainRaw, 30.0f));
 
     limiterMode = readChoice (limiterModeRaw, 2);
     limiterReleaseCoeff = ChainStages::limiterReleaseCoefficient (limiterMode, fsf);
@@ -348,13 +357,13 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
 
     // Control update: every parameter is read once and becomes the target of its ramp.
     bypassWetSmoothed.setTargetValue (readParameter (bypassRaw, 0.0f) > 0.5f ? 0.0f : 1.0f);
-    inputGainSmoothed.setTargetValue (readDecibelGain (inputGainRaw, 30.0f));
-    outputGainSmoothed.setTargetValue (readDecibelGain (outputGainRaw, 30.0f));
+    inputGainSmoothed.setTargetValue (readDecibelGain (inputGainOfDb, inputGainRaw, 30.0f));
+    outputGainSmoothed.setTargetValue (readDecibelGain (outputGainOfDb, outputGainRaw, 30.0f));
     mixSmoothed.setTargetValue (juce::jlimit (0.0f, 100.0f, readParameter (mixRaw, 100.0f)) / 100.0f);
 
     limiterMode = readChoice (limiterModeRaw, 2);
     limiterAmountSmoothed.setTargetValue (limiterMode != 0 ? 1.0f : 0.0f);
-    limiterReleaseCoeff = ChainStages::limiterReleaseCoefficient (limiterMode, fsf);
+    limiterReleaseCoeff = limiterReleaseOfMode (ChainStages::limiterReleaseCoefficient, limiterMode, fsf);
     limiterReleaseSmoothed.setTargetValue (limiterReleaseCoeff);
 
     const auto dualMono = stereo && readChoice (channelModeRaw, 1) == 1;
@@ -385,7 +394,7 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
 
     const auto sensitivity = juce::jlimit (0.0f, 10.0f, readParameter (sensitivityRaw, 5.0f));
     vedoSmoothed.setTargetValue (juce::jlimit (0.0f, 100.0f, readParameter (vedoRaw, 50.0f)));
-    pedalOutputSmoothed.setTargetValue (readDecibelGain (pedalOutputRaw, 16.0f));
+    pedalOutputSmoothed.setTargetValue (readDecibelGain (pedalOutputGainOfDb, pedalOutputRaw, 16.0f));
 
     placementSmoothed.setTargetValue ((float) readChoice (filterPlacementRaw, 1));
     polaritySmoothed.setTargetValue (readParameter (polarityRaw, 0.0f) > 0.5f ? -1.0f : 1.0f);
@@ -398,7 +407,7 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
     delaySamplesSmoothed.setTargetValue (juce::jlimit (0.0f, (float) maxDelaySamples, delayMs * 0.001f * fsf));
 
     // The pedal's timing follows the Vedo ramp block by block, not sample by sample.
-    const auto pedal = ChainStages::makePedalParameters (sensitivity, vedoSmoothed.getCurrentValue(), fsf);
+    const auto& pedal = pedalOfControls (ChainStages::makePedalParameters, sensitivity, vedoSmoothed.getCurrentValue(), fsf);
 
     const auto limiterActive = limiterAmountSmoothed.getCurrentValue() > activeThreshold
                             || limiterAmountSmoothed.getTargetValue() > activeThreshold;
@@ -647,10 +656,9 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
             {
                 for (int i = 0; i < length; ++i)
                 {
-                    const auto x = channelData[ch][start + i];
-                    dry[ch][i] = std::isfinite (x) ? x : 0.0f;
-                    accumulatePeak (runInputPeak, dry[ch][i] * inputGain);
+                    dry[ch][i] = finiteOr (channelData[ch][start + i], 0.0f);
                     wet[ch][i] = dry[ch][i] * inputGain;
+                    accumulatePeak (runInputPeak, wet[ch][i]);
                 }
             }
 
@@ -679,26 +687,28 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
                 runWetStages (i + 1, length);
             }
 
+            // The delayed wet signal replaces the wet run in place.
             for (int i = 0; i < length; ++i)
             {
                 for (int ch = 0; ch < numProcessed; ++ch)
                 {
                     delayLine.pushSample (ch, wet[ch][i]);
-                    auto delayed = delayLine.popSample (ch, -1.0f);
+                    const auto delayed = delayLine.popSample (ch, -1.0f);
+                    wet[ch][i] = finiteOr (delayed, 0.0f);
 
                     if (! std::isfinite (delayed))
-                    {
-                        delayed = 0.0f;
                         delayLine.reset();
-                    }
+                }
+            }
 
-                    auto out = dry[ch][i] + (delayed * polarity - dry[ch][i]) * wetAmount;
+            for (int ch = 0; ch < numProcessed; ++ch)
+            {
+                auto* out = channelData[ch] + start;
 
-                    if (! std::isfinite (out))
-                        out = dry[ch][i];
-
-                    channelData[ch][start + i] = out;
-                    accumulatePeak (runOutputPeak[ch], out);
+                for (int i = 0; i < length; ++i)
+                {
+                    out[i] = finiteOr (dry[ch][i] + (wet[ch][i] * polarity - dry[ch][i]) * wetAmount, dry[ch][i]);
+                    accumulatePeak (runOutputPeak[ch], out[i]);
                 }
             }
         }
@@ -730,9 +740,10 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
         limiterReleaseSmoothed.skip (numSamples);
     }
 
-    ChainStages::updateMeter (inputMeterLevel, inputMeterPosition, inputPeak, fs, numSamples);
+    const auto meterRelease = meterReleaseOfBlock (ChainStages::meterBlockRelease, fs, numSamples);
+    ChainStages::updateMeter (inputMeterLevel, inputMeterPosition, inputPeak, meterRelease);
     ChainStages::updateMeter (outputMeterLevel, outputMeterPosition,
-                              stereo ? juce::jmax (outputPeak[0], outputPeak[1]) : outputPeak[0], fs, numSamples);
+                              stereo ? juce::jmax (outputPeak[0], outputPeak[1]) : outputPeak[0], meterRelease);
 }
 
 //==================================================================================================
