@@ -74,15 +74,12 @@ namespace ChainStages
     inline float pedalGainAboveThreshold (float level, const PedalParameters& p) noexcept
     {
         const auto over = level * p.inverseThreshold;
+
+        if (! (over > 1.0f))
+            return over <= 1.0f ? 1.0f : over;
+
         const auto square = over * over;
-
-        if (over > 1.0f && square < std::numeric_limits<float>::infinity())
-            return (float) inverseCubeRoot ((double) square);
-
-        if (over > 1.0f)
-            return 0.0f;
-
-        return over <= 1.0f ? 1.0f : over;
+        return square < std::numeric_limits<float>::infinity() ? (float) inverseCubeRoot ((double) square) : 0.0f;
     }
 
     /** 3:1 above the threshold with a hard knee: (x/T)^(-2/3), clamped to 0..1. */
