@@ -1,5 +1,7 @@
 #include "kit/BarButton.h"
 
+#include "kit/HoverFade.h"
+
 #include <cmath>
 
 namespace
@@ -90,10 +92,7 @@ void BarButton::animateHover (float target)
     if (isMenuHoverLocked())
         target = 1.0f;
 
-    hoverFrom = hoverValue;
-    hoverTo = juce::jlimit (0.0f, 1.0f, target);
-    hoverStartMs = juce::Time::getMillisecondCounter();
-    hoverAnimating = true;
+    HoverFade::start (*this, target, juce::Time::getMillisecondCounter());
     startTimer (hoverTimerMs);
 }
 
@@ -107,15 +106,10 @@ void BarButton::resetHover()
 
 void BarButton::advanceHover (juce::uint32 nowMs)
 {
-    const auto t = juce::jlimit (0.0f, 1.0f, (float) (juce::uint32) (nowMs - hoverStartMs) / hoverFadeMs);
-    hoverValue = hoverFrom + (hoverTo - hoverFrom) * t;
+    HoverFade::advance (*this, nowMs, hoverFadeMs, HoverFade::Curve::linear);
 
-    if (t >= 1.0f)
-    {
-        hoverValue = hoverTo;
-        hoverAnimating = false;
+    if (! hoverAnimating)
         stopTimer();
-    }
 
     repaint();
 }

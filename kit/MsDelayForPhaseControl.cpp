@@ -1,6 +1,7 @@
 #include "kit/MsDelayForPhaseControl.h"
 
 #include "kit/Fonts.h"
+#include "kit/HoverFade.h"
 
 #include <cmath>
 
@@ -9,7 +10,7 @@ namespace
 constexpr float maxDelayMs = 6.0f;
 constexpr float sameValueTolerance = 1.0e-6f;
 constexpr float syncTolerance = 0.0005f;
-constexpr juce::uint32 hoverFadeMs = 150;
+constexpr float hoverFadeMs = 150.0f;
 constexpr juce::uint32 syncIntervalMs = 33;
 constexpr float cornerSize = 12.0f;
 constexpr float fontHeight = 15.0f;
@@ -19,11 +20,6 @@ const juce::Colour zeroHoverFill { 0xff4c4c4c };
 const juce::Colour valueFill { 0xffe6e7e8 };
 const juce::Colour valueHoverFill { 0xffffffff };
 const juce::Colour dragFill { 0xff4c4c4c };
-
-float smoothstep (float t)
-{
-    return t * t * (3.0f - 2.0f * t);
-}
 } // namespace
 
 MsDelayForPhaseControl::MsDelayForPhaseControl()
@@ -78,25 +74,14 @@ float MsDelayForPhaseControl::clampDelayMs (float ms)
 
 void MsDelayForPhaseControl::startHoverAnimation (float target)
 {
-    hoverFrom = hoverValue;
-    hoverTo = juce::jlimit (0.0f, 1.0f, target);
-    hoverStartMs = juce::Time::getMillisecondCounter();
-    hoverAnimating = true;
+    HoverFade::start (*this, target, juce::Time::getMillisecondCounter());
 }
 
 void MsDelayForPhaseControl::tick (juce::uint32 nowMs)
 {
     if (hoverAnimating)
     {
-        const auto t = juce::jlimit (0.0f, 1.0f, (float) (juce::uint32) (nowMs - hoverStartMs) / (float) hoverFadeMs);
-        hoverValue = hoverFrom + (hoverTo - hoverFrom) * smoothstep (t);
-
-        if (t >= 1.0f)
-        {
-            hoverValue = hoverTo;
-            hoverAnimating = false;
-        }
-
+        HoverFade::advance (*this, nowMs, hoverFadeMs, HoverFade::Curve::eased);
         repaint();
     }
 

@@ -1,5 +1,7 @@
 #include "kit/QelvoxPanelToggleHitboxButton.h"
 
+#include "kit/HoverFade.h"
+
 namespace
 {
 constexpr float hoverFadeMs = 150.0f;
@@ -12,10 +14,7 @@ QelvoxPanelToggleHitboxButton::~QelvoxPanelToggleHitboxButton() = default;
 
 void QelvoxPanelToggleHitboxButton::startHoverFade (float target)
 {
-    hoverFrom = hoverValue;
-    hoverTo = juce::jlimit (0.0f, 1.0f, target);
-    hoverStartMs = juce::Time::getMillisecondCounter();
-    hoverAnimating = true;
+    HoverFade::start (*this, target, juce::Time::getMillisecondCounter());
 }
 
 void QelvoxPanelToggleHitboxButton::tick (juce::uint32 nowMs)
@@ -23,15 +22,7 @@ void QelvoxPanelToggleHitboxButton::tick (juce::uint32 nowMs)
     if (! hoverAnimating)
         return;
 
-    const auto t = juce::jlimit (0.0f, 1.0f, (float) (juce::uint32) (nowMs - hoverStartMs) / hoverFadeMs);
-    hoverValue = hoverFrom + (hoverTo - hoverFrom) * t * t * (3.0f - 2.0f * t);
-
-    if (t >= 1.0f)
-    {
-        hoverValue = hoverTo;
-        hoverAnimating = false;
-    }
-
+    HoverFade::advance (*this, nowMs, hoverFadeMs, HoverFade::Curve::eased);
     repaint();
 }
 
