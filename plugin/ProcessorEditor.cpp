@@ -1,7 +1,8 @@
+#include "editor/VortaneAudioProcessorEditor.h"
 #include "engine/VortaneAudioProcessor.h"
 
 // The engine knows nothing of its editor; this is where the two meet.
 juce::AudioProcessorEditor* VortaneAudioProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new VortaneAudioProcessorEditor (*this);
 }
