@@ -19,6 +19,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <vector>
@@ -278,6 +279,9 @@ public:
     bool bypassDimmerShown = false;
     juce::Label versionLabel;
     juce::ComponentAnimator panelAnimator;
+
+    /** Opens the MANUAL and WEBSITE addresses: in the default browser unless replaced. */
+    std::function<bool (const juce::URL&)> openUrl { [] (const juce::URL& url) { return url.launchInDefaultBrowser(); } };
 
 private:
     //==============================================================================================

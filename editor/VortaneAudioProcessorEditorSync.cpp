@@ -3,27 +3,492 @@
 
 #include "editor/VortaneAudioProcessorEditor.h"
 
-void VortaneAudioProcessorEditor::timerCallback() {}
-void VortaneAudioProcessorEditor::visibilityChanged() {}
-void VortaneAudioProcessorEditor::parentHierarchyChanged() {}
+namespace
+{
+    constexpr int timerIntervalMs = 16;
+    constexpr juce::uint32 slowRefreshIntervalMs = 33;
 
-void VortaneAudioProcessorEditor::cacheWatchedParameters() {}
-void VortaneAudioProcessorEditor::syncFromParameters() {}
-void VortaneAudioProcessorEditor::tickAnimations (juce::uint32) {}
+    constexpr int dimmerFadeMs = 200;
+    constexpr float dimmerAlpha = 0.72f;
+    constexpr float invisibleAlpha = 0.001f;
 
-void VortaneAudioProcessorEditor::updateChannelModeButton() {}
-void VortaneAudioProcessorEditor::updateFilterAndPhaseButtons() {}
-void VortaneAudioProcessorEditor::updateLimiterModeButton() {}
-void VortaneAudioProcessorEditor::updateShortcutsButton() {}
+    constexpr int flashFadeInMs = 60;
+    constexpr int flashFadeOutMs = 260;
+    constexpr float flashCornerRadius = 12.0f;
+    constexpr float slotWarningAlpha = 0.4f;
+    constexpr int slotWarningPulses = 2;
 
-void VortaneAudioProcessorEditor::flashButton (juce::Button&, float) {}
-void VortaneAudioProcessorEditor::flashSlotButton (int) {}
+    const juce::Colour lightFill { 0xffe6e7e8 };
+    const juce::Colour darkFill { 0xff2d2d2d };
+    const juce::Colour accentFill { 0xffd368ac };
+    const juce::Colour whiteText { 0xffffffff };
+    const juce::Colour blackText { 0xff000000 };
+    const juce::Colour monoFill { 0x8c2d2d2d };
+    const juce::Colour monoText { 0xff8e8e8e };
+    const juce::Colour buttonFlashColour { 0xffffffff };
+    const juce::Colour slotWarningColour { 0xffb84444 };
 
-void VortaneAudioProcessorEditor::syncSlotBaseline (int) {}
-void VortaneAudioProcessorEditor::recaptureSlotBaseline (int) {}
+    // The 13 parameters that the A/B slots compare, in the order of the slot baselines.
+    const char* const comparedParameterIds[] {
+        "inputGain", "outputGain", "vedoPedalSensitivity", "vedoPedalOutput", "vedoPedalVedo",
+        "limiterButton", "filterButton", "hpfHz", "lpfHz", "wetPolarity", "msDelayForPhase",
+        "globalMix", "channelMode"
+    };
 
-void VortaneAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster*) {}
-void VortaneAudioProcessorEditor::handleAsyncUpdate() {}
-void VortaneAudioProcessorEditor::syncSlotPresetName (int) {}
+    static_assert (std::size (comparedParameterIds) == VortaneAudioProcessorEditor::numComparedParams);
 
-void VortaneAudioProcessorEditor::stopControlAnimations() {}
+    /** A parameter counts as on above half of its normalised range; a missing one is off. */
+    bool isOn (const juce::RangedAudioParameter* parameter)
+    {
+        return parameter != nullptr && parameter->getValue() > 0.5f;
+    }
+
+    /** The limiter mode 0..2: the choice index, else the rounded plain value, else 0. */
+    int limiterIndexOf (const juce::AudioParameterChoice* choice, const juce::RangedAudioParameter* ranged)
+    {
+        auto index = 0;
+
+        if (choice != nullptr)
+            index = choice->getIndex();
+        else if (ranged != nullptr)
+            index = juce::roundToInt (ranged->convertFrom0to1 (ranged->getValue()));
+
+        return juce::jlimit (0, 2, index);
+    }
+
+    int mainBusChannels (const juce::Array<juce::AudioChannelSet>& buses)
+    {
+        return buses.isEmpty() ? 0 : buses.getReference (0).size();
+    }
+
+    bool onMessageThread()
+    {
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+        return messageManager != nullptr && messageManager->isThisTheMessageThread();
+    }
+
+    /** Puts the flash overlay over the button, in the button's own parent, and starts its pulses. */
+    void flashOver (EphemeralOverlay& overlay, juce::Component& editor, juce::Button& button,
+                    juce::Colour colour, float peakAlpha, int pulses)
+    {
+        overlay.flashColour = colour;
+        overlay.repaint();
+
+        if (auto* bar = dynamic_cast<BarButton*> (&button))
+        {
+            overlay.cornerSize = bar->cornerRadius;
+            overlay.roundTopLeft = bar->roundTopLeft;
+            overlay.roundTopRight = bar->roundTopRight;
+            overlay.roundBottomRight = bar->roundBottomRight;
+            overlay.roundBottomLeft = bar->roundBottomLeft;
+        }
+        else
+        {
+            overlay.cornerSize = flashCornerRadius;
+            overlay.roundTopLeft = overlay.roundTopRight = overlay.roundBottomRight = overlay.roundBottomLeft = true;
+        }
+
+        auto* target = button.getParentComponent() != nullptr ? button.getParentComponent() : &editor;
+
+        if (overlay.getParentComponent() != target)
+        {
+            if (auto* oldParent = overlay.getParentComponent())
+                oldParent->removeChildComponent (&overlay);
+
+            overlay.setVisible (true);
+            target->addChildComponent (overlay, -1);
+        }
+
+        overlay.setBounds (button.getBounds());
+        overlay.toFront (false);
+        overlay.flash (flashFadeInMs, flashFadeOutMs, juce::jlimit (0.0f, 1.0f, peakAlpha), pulses);
+    }
+
+    /** The editor's copy of one slot's baseline, modified flag and has-baseline flag, from the processor. */
+    void copySlotBaseline (VortaneAudioProcessorEditor& editor, VortaneAudioProcessor& processor, int slot)
+    {
+        for (int i = 0; i < VortaneAudioProcessorEditor::numComparedParams; ++i)
+            editor.slotBaselineCopies[slot][i] = processor.slotBaseline[slot][i].load();
+
+        editor.slotDirtyCopies[slot] = processor.slotDirty[slot].load();
+        editor.slotHasBaselineCopies[slot] = processor.slotHasBaseline[slot].load();
+    }
+}
+
+//==================================================================================================
+void VortaneAudioProcessorEditor::timerCallback()
+{
+    if (closing)
+        return;
+
+    const auto now = juce::Time::getMillisecondCounter();
+    tickAnimations (now);
+    syncFromParameters();
+
+    if ((juce::uint32) (now - lastSlowRefreshMs) < slowRefreshIntervalMs)
+        return;
+
+    lastSlowRefreshMs = now;
+    transportActiveCopy = audioProcessor.transportActive.load();
+
+    const auto layout = audioProcessor.getBusesLayout();
+    const auto ins = mainBusChannels (layout.inputBuses);
+    const auto outs = mainBusChannels (layout.outputBuses);
+
+    if (ins != inputChannels || outs != outputChannels)
+    {
+        inputChannels = ins;
+        outputChannels = outs;
+        updateChannelModeButton();
+    }
+
+    inputMeter.tick (now);
+    outputMeter.tick (now);
+}
+
+void VortaneAudioProcessorEditor::visibilityChanged()
+{
+    if (closing)
+        return;
+
+    if (! isShowing())
+    {
+        stopTimer();
+        return;
+    }
+
+    updateChannelModeButton();
+    startTimer (timerIntervalMs);
+    lastSlowRefreshMs = juce::Time::getMillisecondCounter();
+    timerCallback();
+
+    // A change message that came while the window was hidden left its update waiting; apply it now
+    // rather than at some later message, so the display does not show stale slot names.
+    if (pendingSlotUpdate.load())
+        handleAsyncUpdate();
+}
+
+void VortaneAudioProcessorEditor::parentHierarchyChanged()
+{
+    visibilityChanged();
+}
+
+//==================================================================================================
+void VortaneAudioProcessorEditor::cacheWatchedParameters()
+{
+    auto& tree = audioProcessor.valueTreeState;
+
+    for (int i = 0; i < numComparedParams; ++i)
+        comparedParams[i] = tree.getParameter (comparedParameterIds[i]);
+
+    bypassParam = tree.getParameter ("bypassOn");
+    filterPlacementParam = tree.getParameter ("filterButton");
+    polarityParam = tree.getParameter ("wetPolarity");
+    channelModeParam = tree.getParameter ("channelMode");
+    limiterParam = tree.getParameter ("limiterButton");
+    limiterChoice = dynamic_cast<juce::AudioParameterChoice*> (limiterParam);
+
+    // Inverted, so that the first sync restyles every button.
+    shownBypass = ! isOn (bypassParam);
+    shownFilterPost = ! isOn (filterPlacementParam);
+    shownPolarity = ! isOn (polarityParam);
+    shownChannelMode = ! isOn (channelModeParam);
+    shownLimiterIndex = -1;
+}
+
+void VortaneAudioProcessorEditor::syncFromParameters()
+{
+    if (closing)
+        return;
+
+    const auto bypassOn = isOn (bypassParam);
+
+    if (bypassOn != shownBypass)
+    {
+        shownBypass = bypassOn;
+        ledImageComponent.setVisible (! bypassOn);
+
+        if (bypassOn != bypassDimmerShown)
+        {
+            bypassDimmerShown = bypassOn;
+
+            if (bypassOn)
+                bypassDimmer.fadeInAndHold (dimmerFadeMs, dimmerAlpha);
+            else if (bypassDimmer.isVisible() || bypassDimmer.getAlpha() > invisibleAlpha)
+                bypassDimmer.fadeOutAndHide (dimmerFadeMs);
+
+            updateZOrder();
+        }
+    }
+
+    const auto filterPost = isOn (filterPlacementParam);
+    const auto polarity = isOn (polarityParam);
+
+    if (filterPost != shownFilterPost || polarity != shownPolarity)
+    {
+        shownFilterPost = filterPost;
+        shownPolarity = polarity;
+        updateFilterAndPhaseButtons();
+    }
+
+    const auto limiterIndex = limiterIndexOf (limiterChoice, limiterParam);
+
+    if (limiterIndex != shownLimiterIndex)
+    {
+        shownLimiterIndex = limiterIndex;
+        updateLimiterModeButton();
+    }
+
+    const auto channelMode = isOn (channelModeParam);
+
+    if (channelMode != shownChannelMode)
+    {
+        shownChannelMode = channelMode;
+        updateChannelModeButton();
+    }
+
+    if (activeSlot == 0 || activeSlot == 1)
+    {
+        const auto dirty = audioProcessor.slotDirty[activeSlot].load();
+
+        if (dirty != slotDirtyCopies[activeSlot])
+        {
+            slotDirtyCopies[activeSlot] = dirty;
+            refreshPresetDisplay();
+        }
+    }
+}
+
+void VortaneAudioProcessorEditor::tickAnimations (juce::uint32 nowMs)
+{
+    if (closing)
+        return;
+
+    panelToggleHitbox.tick (nowMs);
+
+    for (auto* overlay : { &bypassDimmer, &presetLoadFlash, &buttonFlash })
+        overlay->tick (nowMs);
+
+    inputFader.tick (nowMs);
+    outputFader.tick (nowMs);
+
+    for (auto* overlay : { &hpfOverlay, &mixOverlay, &lpfOverlay })
+        overlay->tick (nowMs);
+
+    delayControl.tick (nowMs);
+}
+
+//==================================================================================================
+void VortaneAudioProcessorEditor::updateChannelModeButton()
+{
+    if (closing)
+        return;
+
+    const auto layout = audioProcessor.getBusesLayout();
+    const auto stereo = mainBusChannels (layout.inputBuses) == 2 && mainBusChannels (layout.outputBuses) == 2;
+
+    const auto on = channelModeParam != nullptr ? isOn (channelModeParam) : channelModeButton.getToggleState();
+    channelModeButton.setToggleState (on, juce::dontSendNotification);
+
+    if (stereo)
+    {
+        channelModeButton.setClickingTogglesState (true);
+        channelModeButton.setInterceptsMouseClicks (true, true);
+        channelModeButton.setAutoContrast (true);
+        channelModeButton.setButtonText (on ? "DUAL MONO" : "STEREO");
+        channelModeButton.setCustomColours (on ? lightFill : darkFill, on ? blackText : whiteText);
+    }
+    else
+    {
+        // A mono bus has nothing to split: the button only states it.
+        channelModeButton.setClickingTogglesState (false);
+        channelModeButton.setInterceptsMouseClicks (false, false);
+        channelModeButton.resetHover();
+        channelModeButton.setAutoContrast (false);
+        channelModeButton.setButtonText ("MONO");
+        channelModeButton.setCustomColours (monoFill, monoText);
+    }
+
+    channelModeButton.repaint();
+}
+
+void VortaneAudioProcessorEditor::updateFilterAndPhaseButtons()
+{
+    if (closing)
+        return;
+
+    const auto post = isOn (filterPlacementParam);
+    filterPlacementButton.setButtonText (post ? "FILTERS: POST" : "FILTERS: PRE");
+    filterPlacementButton.setCustomColours (post ? lightFill : darkFill, whiteText);
+
+    const auto flipped = isOn (polarityParam);
+    polarityButton.setButtonText (flipped ? "PH 180" : "PH 0");
+    polarityButton.setCustomColours (flipped ? lightFill : darkFill, whiteText);
+}
+
+void VortaneAudioProcessorEditor::updateLimiterModeButton()
+{
+    if (closing)
+        return;
+
+    static const char* const texts[] { "OFF", "SAFE", "AGGRO" };
+    const juce::Colour fills[] { darkFill, lightFill, lightFill };
+    const juce::Colour textColours[] { whiteText, whiteText, darkFill };
+
+    const auto index = limiterIndexOf (limiterChoice, limiterParam);
+    limiterModeButton.setButtonText (texts[index]);
+    limiterModeButton.setCustomColours (fills[index], textColours[index]);
+}
+
+void VortaneAudioProcessorEditor::updateShortcutsButton()
+{
+    if (closing)
+        return;
+
+    const auto enabled = audioProcessor.uiShortcutsEnabled;
+    shortcutsButton.setToggleState (enabled, juce::dontSendNotification);
+    shortcutsButton.setCustomColours (enabled ? accentFill : darkFill, whiteText);
+    shortcutsButton.repaint();
+}
+
+//==================================================================================================
+void VortaneAudioProcessorEditor::flashButton (juce::Button& button, float peakAlpha)
+{
+    if (closing)
+        return;
+
+    flashOver (buttonFlash, *this, button, buttonFlashColour, peakAlpha, 1);
+
+    // The flash must not come between an open dialog and the user.
+    if (dialogCount >= 1 && topDialog != nullptr)
+        topDialog->toFront (true);
+}
+
+void VortaneAudioProcessorEditor::flashSlotButton (int slot)
+{
+    if (closing)
+        return;
+
+    if (slot != 0 && slot != 1)
+        slot = audioProcessor.isStateA.load() ? 1 : 0;
+
+    flashOver (buttonFlash, *this, slot == 0 ? slotAButton : slotBButton, slotWarningColour,
+               slotWarningAlpha, slotWarningPulses);
+
+    if (dialogCount >= 1 && topDialog != nullptr)
+        topDialog->toFront (true);
+}
+
+//==================================================================================================
+void VortaneAudioProcessorEditor::syncSlotBaseline (int slot)
+{
+    if (closing || (slot != 0 && slot != 1))
+        return;
+
+    if (slotHasBaselineCopies[slot])
+    {
+        refreshPresetDisplay();
+        return;
+    }
+
+    if (slotNameCopies[slot].trim().isEmpty())
+        slotNameCopies[slot] = VortaneAudioProcessor::defaultPresetName;
+
+    if (! audioProcessor.slotHasBaseline[slot].load())
+        audioProcessor.captureSlotBaseline (slot);
+
+    copySlotBaseline (*this, audioProcessor, slot);
+    refreshPresetDisplay();
+}
+
+void VortaneAudioProcessorEditor::recaptureSlotBaseline (int slot)
+{
+    if (closing || (slot != 0 && slot != 1))
+        return;
+
+    slotHasBaselineCopies[slot] = false;
+    audioProcessor.captureSlotBaseline (slot);
+    copySlotBaseline (*this, audioProcessor, slot);
+    refreshPresetDisplay();
+}
+
+//==================================================================================================
+void VortaneAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+{
+    if (closing)
+        return;
+
+    if (source == static_cast<juce::ChangeBroadcaster*> (&audioProcessor)
+        && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+    {
+        pendingSlotUpdate = true;
+        triggerAsyncUpdate();
+    }
+}
+
+void VortaneAudioProcessorEditor::handleAsyncUpdate()
+{
+    // While hidden the update waits with its flag set; showing the window applies it.
+    if (closing || ! isShowing())
+        return;
+
+    if (! pendingSlotUpdate.exchange (false))
+        return;
+
+    juce::String names[2];
+    audioProcessor.getSlotPresetNames (names[0], names[1]);
+
+    for (int slot = 0; slot < 2; ++slot)
+    {
+        // An empty name never blanks the display.
+        if (names[slot].isNotEmpty())
+            slotNameCopies[slot] = names[slot];
+
+        slotDirtyCopies[slot] = audioProcessor.slotDirty[slot].load();
+    }
+
+    refreshPresetDisplay();
+    repaint();
+}
+
+void VortaneAudioProcessorEditor::syncSlotPresetName (int slot)
+{
+    if (closing || (slot != 0 && slot != 1))
+        return;
+
+    juce::String names[2];
+    audioProcessor.getSlotPresetNames (names[0], names[1]);
+    auto name = names[slot].trim();
+
+    if (name.isEmpty())
+        name = audioProcessor.valueTreeState.state.getProperty ("presetName").toString().trim();
+
+    if (name.isNotEmpty())
+        slotNameCopies[slot] = name;
+}
+
+//==================================================================================================
+void VortaneAudioProcessorEditor::stopControlAnimations()
+{
+    // The destructor may run on a host's other thread; the timer and the controls are then not ours to touch.
+    if (! onMessageThread())
+        return;
+
+    stopTimer();
+    inputMeter.clearSources();
+    outputMeter.clearSources();
+
+    for (auto* knob : { &hpfKnob, &mixKnob, &lpfKnob })
+    {
+        knob->onValueChange = nullptr;
+        knob->onDragStart = nullptr;
+        knob->onDragEnd = nullptr;
+    }
+
+    for (auto* overlay : { &hpfOverlay, &mixOverlay, &lpfOverlay })
+    {
+        overlay->displayState = SmallKnobTextOverlay::idle;
+        overlay->valueAlpha = 0.0f;
+        overlay->repaint();
+    }
+}
