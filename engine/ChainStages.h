@@ -1,11 +1,14 @@
 #pragma once
 
+#include "engine/ChainVector.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 /** The arithmetic of the signal chain's nonlinear stages and meters, kept free of the processor so
@@ -161,93 +164,54 @@ namespace ChainStages
         applyPedalTargets (left, right, pedalTargets (absLeft, std::abs (right), p), d, p, gain, linked);
     }
 
-    /** The pedal compressor over a run of samples, the same arithmetic as pedalCompressorStage per
-        sample: the cube roots of all targets come first, free of the gain recursion, so that they
-        overlap in the pipeline. right is unused in mono. */
-    template <int maxSamples>
-    void pedalCompressorRun (float* left, float* right, int numSamples, bool stereo, float d,
-                             const PedalParameters& p, float (&gain)[2], float& linked) noexcept
+    //==============================================================================================
+    /** e^y for |y| below about 700, in double precision, on both lanes: y = n ln 2 + r with
+        |r| <= ln 2 / 2, e^r by its Taylor series to r^13 (the remainder is below 1e-17), scaled by
+        2^n through the exponent bits. Within a couple of double ulps of the C library's exp, so
+        that a float rounded from a result rarely differs from one rounded from exp's. */
+    inline ChainVector::Double2 exponential (ChainVector::Double2 y) noexcept
     {
-        jassert (numSamples <= maxSamples);
-        constexpr auto floor = PedalParameters::detectorFloor;
-        const auto numChannels = stereo ? 2 : 1;
-        const auto numLevels = numSamples * numChannels;
+        using D = ChainVector::Double2;
+        constexpr double log2e = 1.4426950408889634074;
+        constexpr double ln2High = 6.93147180369123816490e-01;   // n * ln2High is exact for |n| < 2^20
+        constexpr double ln2Low = 1.90821492927058770002e-10;
+        constexpr double roundingShifter = 6755399441055744.0;   // 1.5 * 2^52
 
-        // Levels interleaved by channel. Which of them lie above the threshold changes from sample
-        // to sample on drums, so instead of a branch per level the ones above are listed without
-        // branches and only those take a cube root; each level still gets pedalTargetGain's value.
-        float levels[(size_t) (2 * maxSamples)], targets[(size_t) (2 * maxSamples)];
-        int above[(size_t) (2 * maxSamples)];
-        int numAbove = 0;
+        const auto shifted = y * D::broadcast (log2e) + D::broadcast (roundingShifter);
+        const auto n = shifted - D::broadcast (roundingShifter);
+        const auto r = (y - n * D::broadcast (ln2High)) - n * D::broadcast (ln2Low);
 
-        for (int i = 0; i < numSamples; ++i)
-        {
-            levels[numChannels * i] = juce::jmax (std::abs (left[i]), floor);
+        constexpr double inverseFactorials[] { 1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0,
+                                               1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0,
+                                               1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
+        auto p = D::broadcast (inverseFactorials[0]);
 
-            if (stereo)
-                levels[2 * i + 1] = juce::jmax (std::abs (right[i]), floor);
-        }
+        for (size_t k = 1; k < std::size (inverseFactorials); ++k)
+            p = p * r + D::broadcast (inverseFactorials[k]);
 
-        for (int k = 0; k < numLevels; ++k)
-        {
-            targets[k] = 1.0f;
-            above[numAbove] = k;
-            numAbove += levels[k] <= p.thresholdGain ? 0 : 1;
-        }
-
-        for (int n = 0; n < numAbove; ++n)
-            targets[above[n]] = pedalGainAboveThreshold (levels[above[n]], p);
-
-        // The gain states are held in locals so that the recursion stays in registers.
-        float runGain[2] { gain[0], gain[1] };
-        auto runLinked = linked;
-
-        if (! stereo)
-        {
-            for (int i = 0; i < numSamples; ++i)
-                applyPedalTarget (left[i], targets[i], p, runGain[0]);
-        }
-        else
-        {
-            for (int i = 0; i < numSamples; ++i)
-            {
-                PedalTargets t;
-                t.left = targets[2 * i];
-                t.right = targets[2 * i + 1];
-
-                // The linked level is the larger channel level, unless one of them is NaN.
-                const auto levelLeft = levels[2 * i], levelRight = levels[2 * i + 1];
-
-                if (std::isnan (levelLeft) || std::isnan (levelRight))
-                    t.linked = pedalTargetGain (juce::jmax (std::abs (left[i]), std::abs (right[i]), floor), p);
-                else
-                    t.linked = levelLeft < levelRight ? t.right : t.left;
-
-                applyPedalTargets (left[i], right[i], t, d, p, runGain, runLinked);
-            }
-        }
-
-        gain[0] = runGain[0];
-        gain[1] = runGain[1];
-        linked = runLinked;
+        return p * shifted.powerOfTwoFromShifted();
     }
 
-    //==============================================================================================
-    /** tanh in single precision, through one double-precision exp instead of the C library's
-        tanhf (which goes through expm1f and was the chain's most expensive step). The double
-        intermediate keeps the result within two ulps of tanhf; beyond |x| = 10 tanh rounds to +-1. */
+    /** tanh in single precision on lanes 0 and 1, as (e^2x - 1) / (e^2x + 1) in double precision.
+        The double intermediate keeps the result within two ulps of tanhf; beyond |x| = 10 tanh
+        rounds to +-1, below 1e-8 it is x, and NaN stays NaN. */
+    inline ChainVector::Float4 saturateLanes (ChainVector::Float4 x) noexcept
+    {
+        using F = ChainVector::Float4;
+        using D = ChainVector::Double2;
+        const auto magnitude = ChainVector::abs (x);
+
+        const auto e = exponential (D::broadcast (2.0) * D::fromLow (x));
+        const auto tanhOfX = ((e - D::broadcast (1.0)) / (e + D::broadcast (1.0))).toFloat();
+
+        const auto outside = ChainVector::select (magnitude >= F::broadcast (10.0f), ChainVector::copySign (F::broadcast (1.0f), x), x);
+        const auto inside = ChainVector::select (magnitude < F::broadcast (1.0e-8f), x, tanhOfX);
+        return ChainVector::select (magnitude < F::broadcast (10.0f), inside, outside);
+    }
+
     inline float saturate (float x) noexcept
     {
-        const auto magnitude = std::abs (x);
-
-        if (! (magnitude < 10.0f))
-            return magnitude >= 10.0f ? std::copysign (1.0f, x) : x;   // NaN stays NaN
-
-        if (magnitude < 1.0e-8f)
-            return x;
-
-        const auto e = std::exp (2.0 * (double) x);
-        return (float) ((e - 1.0) / (e + 1.0));
+        return saturateLanes (ChainVector::Float4::broadcast (x)).lane0();
     }
 
     //==============================================================================================
@@ -296,20 +260,152 @@ namespace ChainStages
         right = right + (yRight - right) * m;
     }
 
-    /** limiterStage over a run of samples, with the gain states held in registers. right is
-        unused in mono. */
-    inline void limiterRun (float* left, float* right, int numSamples, bool stereo, float release, float d,
-                            float m, float (&gain)[2], float& linked) noexcept
+    //==============================================================================================
+    // The pedal compressor and the limiter with the left and right sample in lanes 0 and 1 and the
+    // gain states as lanes (left, right, linked). Lane by lane they do the arithmetic of
+    // pedalCompressorStage and limiterStage above in the same order, so they give the same bits.
+
+    /** A block's pedal settings as lanes. */
+    struct PedalLaneParameters
     {
-        float runGain[2] { gain[0], gain[1] };
-        auto runLinked = linked;
+        PedalParameters scalar;
+        ChainVector::Float4 threshold, inverseThreshold, makeup, attack, release, oneMinusAttack, oneMinusRelease;
 
-        for (int i = 0; i < numSamples; ++i)
-            limiterStage (left[i], right[i], stereo, release, d, m, runGain, runLinked);
+        static PedalLaneParameters of (const PedalParameters& p) noexcept
+        {
+            using F = ChainVector::Float4;
+            return { p, F::broadcast (p.thresholdGain), F::broadcast (p.inverseThreshold), F::broadcast (p.makeupGain),
+                     F::broadcast (p.attackCoeff), F::broadcast (p.releaseCoeff),
+                     F::broadcast (1.0f - p.attackCoeff), F::broadcast (1.0f - p.releaseCoeff) };
+        }
+    };
 
-        gain[0] = runGain[0];
-        gain[1] = runGain[1];
-        linked = runLinked;
+    /** inverseCubeRoot on both lanes. */
+    inline ChainVector::Double2 inverseCubeRoot (ChainVector::Double2 u) noexcept
+    {
+        using D = ChainVector::Double2;
+        constexpr std::uint64_t magic = 0x553ef0ff289dd796ull;
+        auto y = D::fromBits (magic - u.bits0() / 3, magic - u.bits1() / 3);
+
+        for (int step = 0; step < 3; ++step)
+            y = y * ((D::broadcast (4.0) - u * y * y * y) * D::broadcast (1.0 / 3.0));
+
+        return y;
+    }
+
+    /** pedalTargetGain of the levels in lanes 0 and 1 (lanes 2 and 3 give 1 for a level of 0). */
+    inline ChainVector::Float4 pedalTargetLanes (ChainVector::Float4 level, const PedalLaneParameters& p) noexcept
+    {
+        using F = ChainVector::Float4;
+        using ChainVector::select;
+        const auto one = F::broadcast (1.0f);
+        const auto over = level * p.inverseThreshold;
+        const auto square = over * over;
+        const auto root = inverseCubeRoot (ChainVector::Double2::fromLow (square)).toFloat();
+
+        const auto aboveOne = select (square < F::broadcast (std::numeric_limits<float>::infinity()), root, F::zero());
+        const auto gain = select (over > one, aboveOne, select (over <= one, one, over));
+        return select (level <= p.threshold, one, gain);
+    }
+
+    /** The target gains of a stereo sample pair: left, right and linked in lanes 0 to 2. */
+    inline ChainVector::Float4 pedalStereoTargets (ChainVector::Float4 x, const PedalLaneParameters& p) noexcept
+    {
+        using F = ChainVector::Float4;
+        const auto level = ChainVector::max (ChainVector::abs (x), F::broadcast (PedalParameters::detectorFloor));
+        const auto targets = pedalTargetLanes (level, p);
+
+        // The linked level is the larger channel level, so its gain is that channel's; a NaN level
+        // makes the linked level differ from both, and its gain is worked out on its own.
+        if ((ChainVector::ordered (level, level).signMask() & 3) != 3)
+            return targets.withLane2 (pedalTargetGain (juce::jmax (std::abs (x.lane0()), std::abs (x.lane1()), PedalParameters::detectorFloor),
+                                                       p.scalar));
+
+        const auto linked = ChainVector::select (level < level.lane1IntoLane0(), targets.lane1IntoLane0(), targets);
+        return targets.withHigh (linked);
+    }
+
+    /** The target gain of a mono sample in lane 0. */
+    inline ChainVector::Float4 pedalMonoTargets (ChainVector::Float4 x, const PedalLaneParameters& p) noexcept
+    {
+        using F = ChainVector::Float4;
+        return pedalTargetLanes (ChainVector::max (ChainVector::abs (x), F::broadcast (PedalParameters::detectorFloor)), p);
+    }
+
+    /** Moves the gain states (left, right, linked) one sample toward their targets. */
+    inline void smoothPedalGains (ChainVector::Float4 targets, const PedalLaneParameters& p, ChainVector::Float4& gains) noexcept
+    {
+        using ChainVector::select;
+        const auto falling = gains > targets;
+        gains = targets * select (falling, p.oneMinusAttack, p.oneMinusRelease) + gains * select (falling, p.attack, p.release);
+    }
+
+    /** One stereo sample pair through the pedal compressor, given its targets; gains holds the
+        left, right and linked states in lanes 0 to 2. d and oneMinusD are broadcast. */
+    inline ChainVector::Float4 applyPedalStereo (ChainVector::Float4 x, ChainVector::Float4 targets, ChainVector::Float4 d,
+                                                 ChainVector::Float4 oneMinusD, const PedalLaneParameters& p, ChainVector::Float4& gains) noexcept
+    {
+        smoothPedalGains (targets, p, gains);
+        return p.makeup * x * (d * gains + oneMinusD * gains.lane2InLow());
+    }
+
+    /** One mono sample (lane 0) through the pedal compressor, its state in lane 0 of gains. */
+    inline ChainVector::Float4 applyPedalMono (ChainVector::Float4 x, ChainVector::Float4 targets, const PedalLaneParameters& p,
+                                               ChainVector::Float4& gains) noexcept
+    {
+        smoothPedalGains (targets, p, gains);
+        return gains * p.makeup * x;
+    }
+
+    /** The limiter's fixed levels and a block's (or a sample's) release and amount, as lanes. */
+    struct LimiterLaneParameters
+    {
+        ChainVector::Float4 release, oneMinusRelease, amount;
+
+        static LimiterLaneParameters of (float release, float amount) noexcept
+        {
+            using F = ChainVector::Float4;
+            return { F::broadcast (release), F::broadcast (1.0f - release), F::broadcast (amount) };
+        }
+    };
+
+    /** limitWith on every lane: the states move toward the levels' targets; returns the states. */
+    inline ChainVector::Float4 limiterGainLanes (ChainVector::Float4 level, const LimiterLaneParameters& p, ChainVector::Float4& gains) noexcept
+    {
+        using F = ChainVector::Float4;
+        using ChainVector::select;
+        const auto ceiling = F::broadcast (limiterCeiling);
+        const auto target = select (level > ceiling, ceiling / level, F::broadcast (1.0f));
+        gains = select (gains > target, target, p.oneMinusRelease * target + p.release * gains);
+        return gains;
+    }
+
+    inline ChainVector::Float4 clipLanes (ChainVector::Float4 x) noexcept
+    {
+        using F = ChainVector::Float4;
+        return ChainVector::limit (F::broadcast (-limiterClipLevel), F::broadcast (limiterClipLevel), x);
+    }
+
+    /** One stereo sample pair through the limiter; gains holds the left, right and linked states. */
+    inline ChainVector::Float4 limiterStereoLanes (ChainVector::Float4 x, ChainVector::Float4 d, ChainVector::Float4 oneMinusD,
+                                                   const LimiterLaneParameters& p, ChainVector::Float4& gains) noexcept
+    {
+        const auto magnitude = ChainVector::abs (x);
+        const auto linkedLevel = ChainVector::max (magnitude, magnitude.lane1IntoLane0());
+        limiterGainLanes (magnitude.withLane2 (linkedLevel.lane0()), p, gains);
+
+        const auto own = clipLanes (x * gains);
+        const auto linked = clipLanes (x * gains.lane2InLow());
+        const auto y = d * own + oneMinusD * linked;
+        return x + (y - x) * p.amount;
+    }
+
+    /** One mono sample (lane 0) through the limiter, its state in lane 0 of gains. */
+    inline ChainVector::Float4 limiterMonoLanes (ChainVector::Float4 x, const LimiterLaneParameters& p, ChainVector::Float4& gains) noexcept
+    {
+        limiterGainLanes (ChainVector::abs (x), p, gains);
+        const auto y = clipLanes (x * gains);
+        return x + (y - x) * p.amount;
     }
 
     //==============================================================================================

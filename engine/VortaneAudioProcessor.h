@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ChainFilters.h"
 #include "engine/ChainStages.h"
 #include "engine/Memoised.h"
 
@@ -167,14 +168,16 @@ private:
 
     //==============================================================================================
     // Signal chain
-    using Biquad = juce::dsp::IIR::Filter<float>;
-    Biquad fixedHighPass20[2], fixedHighPass12[2], fixedLowPass[2];
+    ChainFilters::Biquad fixedHighPass20, fixedHighPass12, fixedLowPass;
 
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::Linear> delayLine;
+    ChainFilters::StereoDelay delayLine;
     int maxDelaySamples = 0;
     juce::SmoothedValue<float> delaySamplesSmoothed;
 
-    juce::dsp::StateVariableTPTFilter<float> preHighPass, preLowPass, postHighPass, postLowPass;
+    // The high-pass and the low-pass pair (before and after the pedal) each share one cutoff.
+    ChainFilters::StateVariableState preHighPass, preLowPass, postHighPass, postLowPass;
+    ChainFilters::StateVariableCoefficients highPassCoefficients, lowPassCoefficients;
+    double userFilterSampleRate = 44100.0;
     juce::SmoothedValue<float> hpfSmoothed, lpfSmoothed;
 
     float limiterGain[2] { 1.0f, 1.0f };
@@ -202,7 +205,6 @@ private:
     // Signal chain helpers (audio thread)
     void processLoadingBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;
     void processChainBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;
-    void resetWetStates() noexcept;
 
 public:
     /** The preset store; declared last so that it goes before the signal chain and the tree. */

@@ -2,17 +2,8 @@
 
 #include "engine/ChainStages.h"
 
-#include <algorithm>
 #include <cmath>
 #include <limits>
-#include <type_traits>
-
-// Keeps a filter run a function of its own with the filters' sample step inlined into it.
-#if JUCE_GCC || JUCE_CLANG
- #define VORTANE_FILTER_RUN __attribute__ ((flatten, noinline))
-#else
- #define VORTANE_FILTER_RUN
-#endif
 
 namespace
 {
@@ -35,35 +26,15 @@ namespace
 
     constexpr float saturationDrive = 1.8f;
 
-    // Samples per run of the stage-by-stage form; its scratch lives on the stack.
-    constexpr int stagedRunLength = 64;
     constexpr float activeThreshold = 1.0e-6f;
+
+    // Samples per run of the stage-by-stage form; its scratch lives on the stack.
+    constexpr int settledRunLength = 64;
 
     constexpr double meterReleaseSeconds = 0.15;
     constexpr double audioRecentSeconds = 0.05;
     constexpr double transportTimeoutSeconds = 0.2;
     constexpr float meterSilence = 1.0e-5f;
-
-    using Biquad = juce::dsp::IIR::Filter<float>;
-    using StagedRun = float[2][stagedRunLength];
-
-    // The fixed filters of the stage-by-stage form live in small functions of their own, where the
-    // compiler inlines the filters' sample step, which it will not do inside the whole chain.
-    template <int numChannels>
-    VORTANE_FILTER_RUN void runBiquads (Biquad (&filters)[2], StagedRun& samples, int from, int to) noexcept
-    {
-        for (int i = from; i < to; ++i)
-            for (int ch = 0; ch < numChannels; ++ch)
-                samples[ch][i] = filters[ch].processSample (samples[ch][i]);
-    }
-
-    template <int numChannels>
-    VORTANE_FILTER_RUN void runBiquadPairs (Biquad (&first)[2], Biquad (&second)[2], StagedRun& samples, int from, int to, float gain) noexcept
-    {
-        for (int i = from; i < to; ++i)
-            for (int ch = 0; ch < numChannels; ++ch)
-                samples[ch][i] = second[ch].processSample (first[ch].processSample (samples[ch][i])) * gain;
-    }
 
     double nowInSeconds() noexcept { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 
@@ -100,14 +71,8 @@ namespace
         return hz < lowestCutoffHz ? lowestCutoffHz : juce::jmin (hz, limit);
     }
 
-    // Written as selects rather than branches, so that the staged form's loops over whole runs
-    // vectorise; a comparison with infinity is false for NaN as well.
+    // A comparison with infinity is false for NaN as well.
     constexpr auto infinity = std::numeric_limits<float>::infinity();
-
-    float finiteOr (float value, float fallback) noexcept
-    {
-        return std::abs (value) < infinity ? value : fallback;
-    }
 
     void accumulatePeak (float& peak, float value) noexcept
     {
@@ -122,7 +87,6 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     const auto fs = workingSampleRate (sampleRate);
     const auto fsf = (float) fs;
     preparedBlockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
-    const juce::dsp::ProcessSpec processSpec { fs, (juce::uint32) preparedBlockSize, 2 };
 
     // Empty slots are filled once from the live state, so that the first switch has something to recall.
     if (! slotBlobsInitialised)
@@ -168,42 +132,17 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     const auto highPass12 = juce::dsp::IIR::Coefficients<float>::makeHighPass (fs, 12.0f, 0.707f);
     const auto lowPassTop = juce::dsp::IIR::Coefficients<float>::makeLowPass (fs, juce::jmin (userFilterLimitRatio * fsf, fixedLowPassTopHz), 0.7f);
 
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        fixedHighPass20[channel].reset();
-        fixedHighPass12[channel].reset();
-        fixedLowPass[channel].reset();
-
-        fixedHighPass20[channel].coefficients = highPass20;
-        fixedHighPass12[channel].coefficients = highPass12;
-        fixedLowPass[channel].coefficients = lowPassTop;
-
-        fixedHighPass20[channel].reset();
-        fixedHighPass12[channel].reset();
-        fixedLowPass[channel].reset();
-    }
+    fixedHighPass20.setCoefficients (*highPass20);
+    fixedHighPass12.setCoefficients (*highPass12);
+    fixedLowPass.setCoefficients (*lowPassTop);
 
     const auto cutoffLimit = userFilterLimitRatio * fsf;
     const auto hpf = clampCutoff (readParameter (hpfRaw, 10.0f), cutoffLimit);
     const auto lpf = clampCutoff (readParameter (lpfRaw, 20000.0f), cutoffLimit);
 
-    for (auto* filter : { &preHighPass, &preLowPass, &postHighPass, &postLowPass })
-    {
-        filter->prepare (processSpec);
-        filter->setResonance (butterworthResonance);
-    }
-
-    for (auto* filter : { &preHighPass, &postHighPass })
-    {
-        filter->setType (juce::dsp::StateVariableTPTFilterType::highpass);
-        filter->setCutoffFrequency (hpf);
-    }
-
-    for (auto* filter : { &preLowPass, &postLowPass })
-    {
-        filter->setType (juce::dsp::StateVariableTPTFilterType::lowpass);
-        filter->setCutoffFrequency (lpf);
-    }
+    userFilterSampleRate = fs;
+    highPassCoefficients.set (hpf, butterworthResonance, userFilterSampleRate);
+    lowPassCoefficients.set (lpf, butterworthResonance, userFilterSampleRate);
 
     for (auto* filter : { &preHighPass, &preLowPass, &postHighPass, &postLowPass })
         filter->reset();
@@ -246,8 +185,6 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 
     maxDelaySamples = juce::jlimit (0, delayLimitSamples, (int) std::ceil (maxDelayMs * 0.001f * fsf));
     delayLine.setMaximumDelayInSamples (maxDelaySamples + delayHeadroomSamples);
-    delayLine.prepare (processSpec);
-    delayLine.reset();
 
     const auto delayMs = juce::jlimit (0.0f, maxDelayMs, readParameter (delayMsRaw, 0.0f));
     delaySamplesSmoothed.reset (fs, modeRampSeconds);
@@ -331,22 +268,6 @@ void VortaneAudioProcessor::processLoadingBlock (juce::AudioBuffer<float>& buffe
 
     ChainStages::updateMeter (inputMeterLevel, inputMeterPosition, inputPeak, fs, numSamples);
     ChainStages::updateMeter (outputMeterLevel, outputMeterPosition, outputPeak, fs, numSamples);
-}
-
-void VortaneAudioProcessor::resetWetStates() noexcept
-{
-    for (auto* filter : { &preHighPass, &preLowPass, &postHighPass, &postLowPass })
-        filter->reset();
-
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        fixedHighPass20[channel].reset();
-        fixedHighPass12[channel].reset();
-        fixedLowPass[channel].reset();
-    }
-
-    pedalGain[0] = pedalGain[1] = pedalGainLinked = 1.0f;
-    limiterGain[0] = limiterGain[1] = limiterGainLinked = 1.0f;
 }
 
 void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer, int numChannels, double fs) noexcept
@@ -442,28 +363,216 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
                       || vedoSmoothed.isSmoothing() || limiterAmountSmoothed.isSmoothing()
                       || limiterReleaseSmoothed.isSmoothing() || (stereo && dualMonoSmoothed.isSmoothing());
 
-    auto lastHpf = hpf, lastLpf = lpf;
+    // The coefficients are a pure function of the cutoff, so an unchanged cutoff keeps them.
+    auto updateCutoffs = [this] (float highPassHz, float lowPassHz) noexcept
+    {
+        if (! juce::exactlyEqual (highPassCoefficients.cutoff, highPassHz))
+            highPassCoefficients.set (highPassHz, butterworthResonance, userFilterSampleRate);
 
-    // The coefficients are a pure function of the cutoff, so an unchanged cutoff is skipped.
-    for (auto* filter : { &preHighPass, &postHighPass })
-        if (! juce::exactlyEqual (filter->getCutoffFrequency(), hpf))
-            filter->setCutoffFrequency (hpf);
+        if (! juce::exactlyEqual (lowPassCoefficients.cutoff, lowPassHz))
+            lowPassCoefficients.set (lowPassHz, butterworthResonance, userFilterSampleRate);
+    };
 
-    for (auto* filter : { &preLowPass, &postLowPass })
-        if (! juce::exactlyEqual (filter->getCutoffFrequency(), lpf))
-            filter->setCutoffFrequency (lpf);
-
+    updateCutoffs (hpf, lpf);
     delayLine.setDelay (delay);
 
-    float inputPeak = 0.0f, outputPeak[2] { 0.0f, 0.0f };
-    float* channelData[2] { buffer.getWritePointer (0), stereo ? buffer.getWritePointer (1) : nullptr };
+    using F = ChainVector::Float4;
+    using ChainVector::select;
 
-    // While values ramp, every setting advances sample by sample.
-    auto runLoop = [&] (auto stereoTag) noexcept
+    const auto zero = F::zero();
+    const auto infinity4 = F::broadcast (infinity);
+    const auto pedalLanes = ChainStages::PedalLaneParameters::of (pedal);
+    const auto drive = F::broadcast (saturationDrive);
+
+    // The settings of one sample (of every sample when nothing ramps), as lanes.
+    struct Settings
     {
-        constexpr bool isStereo = decltype (stereoTag)::value;
-        constexpr int numProcessed = isStereo ? 2 : 1;
+        F inputGain, outputGain, pedalOutput, placement, oneMinusPlacement, d, oneMinusD, polarity, wetAmount;
+        ChainFilters::StateVariableCoefficientLanes highPass, lowPass;
+        ChainStages::LimiterLaneParameters limiter;
+        bool preActive, postActive, saturating;
+    };
 
+    auto settingsNow = [&]() noexcept
+    {
+        const auto d = stereo ? juce::jlimit (0.0f, 1.0f, dual) : 1.0f;
+        return Settings { F::broadcast (inputGain), F::broadcast (outputGain), F::broadcast (pedalOutput),
+                          F::broadcast (placement), F::broadcast (1.0f - placement),
+                          F::broadcast (d), F::broadcast (1.0f - d),
+                          F::broadcast (polarity), F::broadcast (bypassWet * mix),
+                          ChainFilters::StateVariableCoefficientLanes::of (highPassCoefficients),
+                          ChainFilters::StateVariableCoefficientLanes::of (lowPassCoefficients),
+                          ChainStages::LimiterLaneParameters::of (limiterRelease, limiterAmount),
+                          1.0f - placement > activeThreshold, placement > activeThreshold, bypassWet > activeThreshold };
+    };
+
+    // The states of the wet chain, held in registers for the block.
+    struct WetStates
+    {
+        ChainFilters::BiquadLanes highPass20, highPass12, lowPass;
+        ChainFilters::StateVariableLanes preHigh, preLow, postHigh, postLow;
+        F pedalGains, limiterGains;
+        bool wereReset;
+
+        void reset() noexcept
+        {
+            for (auto* f : { &highPass20, &highPass12, &lowPass })
+                f->s1 = f->s2 = F::zero();
+
+            for (auto* f : { &preHigh, &preLow, &postHigh, &postLow })
+                f->s1 = f->s2 = F::zero();
+
+            pedalGains = limiterGains = F::broadcast (1.0f);
+            wereReset = true;
+        }
+    };
+
+    auto loadStates = [this]() noexcept
+    {
+        using namespace ChainFilters;
+        return WetStates { lanesOf (fixedHighPass20), lanesOf (fixedHighPass12), lanesOf (fixedLowPass),
+                           StateVariableLanes::of (preHighPass), StateVariableLanes::of (preLowPass),
+                           StateVariableLanes::of (postHighPass), StateVariableLanes::of (postLowPass),
+                           F::lanes (pedalGain[0], pedalGain[1], pedalGainLinked, 1.0f),
+                           F::lanes (limiterGain[0], limiterGain[1], limiterGainLinked, 1.0f),
+                           false };
+    };
+
+    // In mono only the left states move; the right ones keep their values unless the chain
+    // started again.
+    auto storeStates = [this, stereo] (const WetStates& states) noexcept
+    {
+        auto storePair = [&] (float* pair, F lanes, float resetValue) noexcept
+        {
+            pair[0] = lanes.lane0();
+
+            if (stereo)
+                pair[1] = lanes.lane1();
+            else if (states.wereReset)
+                pair[1] = resetValue;
+        };
+
+        for (auto [filter, lanes] : { std::pair { &fixedHighPass20, &states.highPass20 }, std::pair { &fixedHighPass12, &states.highPass12 },
+                                      std::pair { &fixedLowPass, &states.lowPass } })
+        {
+            storePair (filter->s1, lanes->s1, 0.0f);
+            storePair (filter->s2, lanes->s2, 0.0f);
+        }
+
+        for (auto [state, lanes] : { std::pair { &preHighPass, &states.preHigh }, std::pair { &preLowPass, &states.preLow },
+                                     std::pair { &postHighPass, &states.postHigh }, std::pair { &postLowPass, &states.postLow } })
+        {
+            storePair (state->s1, lanes->s1, 0.0f);
+            storePair (state->s2, lanes->s2, 0.0f);
+        }
+
+        storePair (pedalGain, states.pedalGains, 1.0f);
+        storePair (limiterGain, states.limiterGains, 1.0f);
+
+        if (stereo || states.wereReset)
+        {
+            pedalGainLinked = stereo ? states.pedalGains.lane2() : 1.0f;
+            limiterGainLinked = stereo ? states.limiterGains.lane2() : 1.0f;
+        }
+    };
+
+    //==============================================================================================
+    // The chain's stages on one sample, both channels in the lanes of one register.
+
+    auto preFilters = [] (F wet, WetStates& s, const Settings& settings) noexcept
+    {
+        const auto y = s.preLow.step<false> (s.preHigh.step<true> (wet, settings.highPass), settings.lowPass);
+        return wet + settings.oneMinusPlacement * (y - wet);
+    };
+
+    auto pedalTargets = [&] (F wet) noexcept
+    {
+        return stereo ? ChainStages::pedalStereoTargets (wet, pedalLanes) : ChainStages::pedalMonoTargets (wet, pedalLanes);
+    };
+
+    // The pedal, the fixed filters after it and the pedal's output gain.
+    auto pedalStage = [&] (F wet, F targets, WetStates& s, const Settings& settings) noexcept
+    {
+        wet = stereo ? ChainStages::applyPedalStereo (wet, targets, settings.d, settings.oneMinusD, pedalLanes, s.pedalGains)
+                     : ChainStages::applyPedalMono (wet, targets, pedalLanes, s.pedalGains);
+        return s.lowPass.step (s.highPass12.step (wet)) * settings.pedalOutput;
+    };
+
+    // The post filters, the output gain and the limiter.
+    auto outputStage = [&] (F wet, WetStates& s, const Settings& settings) noexcept
+    {
+        if (settings.postActive)
+        {
+            const auto y = s.postLow.step<false> (s.postHigh.step<true> (wet, settings.highPass), settings.lowPass);
+            wet = wet + settings.placement * (y - wet);
+        }
+
+        wet = wet * settings.outputGain;
+
+        if (limiterActive)
+            wet = stereo ? ChainStages::limiterStereoLanes (wet, settings.d, settings.oneMinusD, settings.limiter, s.limiterGains)
+                         : ChainStages::limiterMonoLanes (wet, settings.limiter, s.limiterGains);
+
+        return wet;
+    };
+
+    // A huge but finite input can still overflow inside the chain; a wet sample that is not finite
+    // is dropped and the states that produced it start again, so the chain recovers at once
+    // instead of holding NaN until the next prepareToPlay. Returns whether that happened.
+    const auto channelLanes = stereo ? 3 : 1;   // lane bits
+
+    auto dropOverflow = [&] (F& wet, WetStates& s) noexcept
+    {
+        const auto finite = ChainVector::abs (wet) < infinity4;
+
+        if ((finite.signMask() & channelLanes) == channelLanes)
+            return false;
+
+        wet = select (finite, wet, zero);
+        s.reset();
+        return true;
+    };
+
+    auto delayStage = [&] (F wet) noexcept
+    {
+        return stereo ? delayLine.processPair (wet) : F::lanes (delayLine.processFinite (0, wet.lane0()), 0.0f, 0.0f, 0.0f);
+    };
+
+    // Largest finite magnitude per lane: the peaks start at 0, so a maximum over the finite
+    // magnitudes, with 0 for the others, is the same.
+    auto raisePeak = [infinity4, zero] (F peak, F x) noexcept
+    {
+        const auto magnitude = ChainVector::abs (x);
+        return ChainVector::max (peak, select (magnitude < infinity4, magnitude, zero));
+    };
+
+    auto* const left = buffer.getWritePointer (0);
+    auto* const right = stereo ? buffer.getWritePointer (1) : left;
+    auto inPeak = zero, outPeak = zero;
+
+    auto loadInput = [&] (int i) noexcept
+    {
+        const auto input = stereo ? F::loadPair (left + i, right + i) : F::loadSingle (left + i);
+        return select (ChainVector::abs (input) < infinity4, input, zero);
+    };
+
+    auto writeOutput = [&] (int i, F dry, F delayed, const Settings& settings) noexcept
+    {
+        auto out = dry + (delayed * settings.polarity - dry) * settings.wetAmount;
+        out = select (ChainVector::abs (out) < infinity4, out, dry);
+        outPeak = raisePeak (outPeak, out);
+        out.storeLane0 (left + i);
+
+        if (stereo)
+            out.storeLane1 (right + i);
+    };
+
+    auto states = loadStates();
+
+    if (ramping)
+    {
+        // While values ramp, every setting advances sample by sample and the whole chain runs
+        // sample by sample.
         for (int i = 0; i < numSamples; ++i)
         {
             inputGain = inputGainSmoothed.getNextValue();
@@ -480,257 +589,131 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
             limiterAmount = limiterAmountSmoothed.getNextValue();
             limiterRelease = limiterReleaseSmoothed.getNextValue();
 
-            if constexpr (isStereo)
+            if (stereo)
                 dual = dualMonoSmoothed.getNextValue();
 
-            // The coefficients are a pure function of the cutoff, so an unchanged cutoff is skipped.
-            if (! juce::exactlyEqual (hpf, lastHpf))
-            {
-                preHighPass.setCutoffFrequency (hpf);
-                postHighPass.setCutoffFrequency (hpf);
-                lastHpf = hpf;
-            }
-
-            if (! juce::exactlyEqual (lpf, lastLpf))
-            {
-                preLowPass.setCutoffFrequency (lpf);
-                postLowPass.setCutoffFrequency (lpf);
-                lastLpf = lpf;
-            }
-
+            updateCutoffs (hpf, lpf);
             delayLine.setDelay (delay);
-            const auto wetAmount = bypassWet * mix;
+            const auto settings = settingsNow();
 
-            const auto d = isStereo ? juce::jlimit (0.0f, 1.0f, dual) : 1.0f;
+            const auto dry = loadInput (i);
+            auto wet = dry * settings.inputGain;
+            inPeak = raisePeak (inPeak, wet);
 
-            float dry[2] {}, wet[2] {};
+            if (settings.preActive)
+                wet = preFilters (wet, states, settings);
 
-            for (int ch = 0; ch < numProcessed; ++ch)
-            {
-                const auto x = channelData[ch][i];
-                dry[ch] = std::isfinite (x) ? x : 0.0f;
-                accumulatePeak (inputPeak, dry[ch] * inputGain);
-                wet[ch] = dry[ch] * inputGain;
+            wet = states.highPass20.step (wet);
+            wet = pedalStage (wet, pedalTargets (wet), states, settings);
 
-                if (1.0f - placement > activeThreshold)
-                {
-                    const auto y = preLowPass.processSample (ch, preHighPass.processSample (ch, wet[ch]));
-                    wet[ch] += (1.0f - placement) * (y - wet[ch]);
-                }
+            if (settings.saturating)
+                wet = ChainStages::saturateLanes (drive * wet);
 
-                wet[ch] = fixedHighPass20[ch].processSample (wet[ch]);
-            }
-
-            ChainStages::pedalCompressorStage (wet[0], wet[1], isStereo, d, pedal, pedalGain, pedalGainLinked);
-
-            for (int ch = 0; ch < numProcessed; ++ch)
-            {
-                auto x = fixedLowPass[ch].processSample (fixedHighPass12[ch].processSample (wet[ch]));
-                x *= pedalOutput;
-
-                if (bypassWet > activeThreshold)
-                    x = ChainStages::saturate (saturationDrive * x);
-
-                if (placement > activeThreshold)
-                {
-                    const auto y = postLowPass.processSample (ch, postHighPass.processSample (ch, x));
-                    x += placement * (y - x);
-                }
-
-                wet[ch] = x * outputGain;
-            }
-
-            if (limiterActive)
-                ChainStages::limiterStage (wet[0], wet[1], isStereo, limiterRelease, d, limiterAmount,
-                                           limiterGain, limiterGainLinked);
-
-            // A huge but finite input can still overflow inside the chain; a wet sample that is not
-            // finite is dropped and the states that produced it start again, so the chain recovers
-            // at once instead of holding NaN until the next prepareToPlay.
-            if (! std::isfinite (wet[0]) || (isStereo && ! std::isfinite (wet[1])))
-            {
-                for (auto& w : wet)
-                    if (! std::isfinite (w))
-                        w = 0.0f;
-
-                resetWetStates();
-            }
-
-            for (int ch = 0; ch < numProcessed; ++ch)
-            {
-                delayLine.pushSample (ch, wet[ch]);
-                auto delayed = delayLine.popSample (ch, -1.0f);
-
-                if (! std::isfinite (delayed))
-                {
-                    delayed = 0.0f;
-                    delayLine.reset();
-                }
-
-                auto out = dry[ch] + (delayed * polarity - dry[ch]) * wetAmount;
-
-                if (! std::isfinite (out))
-                    out = dry[ch];
-
-                channelData[ch][i] = out;
-                accumulatePeak (outputPeak[ch], out);
-            }
+            wet = outputStage (wet, states, settings);
+            dropOverflow (wet, states);
+            writeOutput (i, dry, delayStage (wet), settings);
         }
-    };
-
-    // Without ramps every setting is fixed for the block, so the chain runs stage by stage over
-    // short runs of samples, both channels side by side: the recursions of the two channels and of
-    // neighbouring stages overlap in the pipeline instead of waiting on one another. Each stage does
-    // per sample exactly the arithmetic of the loop above, so both forms give the same bits.
-    auto runStaged = [&] (auto stereoTag) noexcept
+    }
+    else
     {
-        constexpr bool isStereo = decltype (stereoTag)::value;
-        constexpr int numProcessed = isStereo ? 2 : 1;
+        // Without ramps every setting is fixed for the block, and the chain runs stage by stage
+        // over short runs of samples: a recursion then has only its own latency to wait for, and
+        // the costly stateless steps (the pedal's cube roots, the saturation) overlap from sample
+        // to sample. Each stage does per sample exactly the arithmetic of the loop above.
+        const auto settings = settingsNow();
+        F dryRun[settledRunLength], wetRun[settledRunLength], targetRun[settledRunLength];
 
-        const auto d = isStereo ? juce::jlimit (0.0f, 1.0f, dual) : 1.0f;
-        const auto wetAmount = bypassWet * mix;
-        const auto preActive = 1.0f - placement > activeThreshold;
-        const auto postActive = placement > activeThreshold;
-        const auto saturating = bypassWet > activeThreshold;
-
-        float dry[2][stagedRunLength], wet[2][stagedRunLength];
-
-        // The stateful stages, from the pre filters to the limiter, over wet[.][from, to).
+        // The stateful stages, from the pre filters to the limiter, over wetRun[from, to). Each
+        // pass works on a copy of the states it needs, which the compiler keeps in registers.
         auto runWetStages = [&] (int from, int to) noexcept
         {
-            if (preActive)
+            if (settings.preActive)
             {
+                auto s = states;
+
                 for (int i = from; i < to; ++i)
-                {
-                    for (int ch = 0; ch < numProcessed; ++ch)
-                    {
-                        const auto x = wet[ch][i];
-                        const auto y = preLowPass.processSample (ch, preHighPass.processSample (ch, x));
-                        wet[ch][i] = x + (1.0f - placement) * (y - x);
-                    }
-                }
+                    wetRun[i] = preFilters (wetRun[i], s, settings);
+
+                states.preHigh = s.preHigh;
+                states.preLow = s.preLow;
             }
 
-            runBiquads<numProcessed> (fixedHighPass20, wet, from, to);
-
-            ChainStages::pedalCompressorRun<stagedRunLength> (wet[0] + from, wet[1] + from, to - from, isStereo,
-                                                               d, pedal, pedalGain, pedalGainLinked);
-
-            runBiquadPairs<numProcessed> (fixedHighPass12, fixedLowPass, wet, from, to, pedalOutput);
-
-            if (saturating)
-                for (int ch = 0; ch < numProcessed; ++ch)
-                    for (int i = from; i < to; ++i)
-                        wet[ch][i] = ChainStages::saturate (saturationDrive * wet[ch][i]);
+            auto highPass20 = states.highPass20;
 
             for (int i = from; i < to; ++i)
+                wetRun[i] = highPass20.step (wetRun[i]);
+
+            states.highPass20 = highPass20;
+
+            for (int i = from; i < to; ++i)
+                targetRun[i] = pedalTargets (wetRun[i]);
+
             {
-                for (int ch = 0; ch < numProcessed; ++ch)
-                {
-                    auto x = wet[ch][i];
+                auto s = states;
 
-                    if (postActive)
-                    {
-                        const auto y = postLowPass.processSample (ch, postHighPass.processSample (ch, x));
-                        x += placement * (y - x);
-                    }
+                for (int i = from; i < to; ++i)
+                    wetRun[i] = pedalStage (wetRun[i], targetRun[i], s, settings);
 
-                    wet[ch][i] = x * outputGain;
-                }
+                states.pedalGains = s.pedalGains;
+                states.highPass12 = s.highPass12;
+                states.lowPass = s.lowPass;
             }
 
-            if (limiterActive)
-                ChainStages::limiterRun (wet[0] + from, wet[1] + from, to - from, isStereo, limiterRelease, d,
-                                         limiterAmount, limiterGain, limiterGainLinked);
+            if (settings.saturating)
+                for (int i = from; i < to; ++i)
+                    wetRun[i] = ChainStages::saturateLanes (drive * wetRun[i]);
+
+            {
+                auto s = states;
+
+                for (int i = from; i < to; ++i)
+                    wetRun[i] = outputStage (wetRun[i], s, settings);
+
+                states.postHigh = s.postHigh;
+                states.postLow = s.postLow;
+                states.limiterGains = s.limiterGains;
+            }
         };
 
-        // The peaks are gathered in locals, which stay in registers across the filter calls.
-        auto runInputPeak = inputPeak;
-        float runOutputPeak[2] { outputPeak[0], outputPeak[1] };
-
-        for (int start = 0; start < numSamples; start += stagedRunLength)
+        for (int start = 0; start < numSamples; start += settledRunLength)
         {
-            const auto length = juce::jmin (stagedRunLength, numSamples - start);
+            const auto length = juce::jmin (settledRunLength, numSamples - start);
 
-            for (int ch = 0; ch < numProcessed; ++ch)
+            for (int i = 0; i < length; ++i)
             {
-                for (int i = 0; i < length; ++i)
-                {
-                    dry[ch][i] = finiteOr (channelData[ch][start + i], 0.0f);
-                    wet[ch][i] = dry[ch][i] * inputGain;
-                    accumulatePeak (runInputPeak, wet[ch][i]);
-                }
+                dryRun[i] = loadInput (start + i);
+                wetRun[i] = dryRun[i] * settings.inputGain;
+                inPeak = raisePeak (inPeak, wetRun[i]);
             }
-
-            if constexpr (! isStereo)
-                std::fill (wet[1], wet[1] + length, 0.0f);
 
             runWetStages (0, length);
 
-            // A wet sample that is not finite is dropped and the states start again; the rest of
-            // the run is then worked out afresh from the reset states, as the per-sample loop does.
+            // After an overflow the rest of the run is worked out afresh from the reset states,
+            // as the loop above does.
             for (int i = 0; i < length; ++i)
             {
-                if (std::isfinite (wet[0][i]) && (! isStereo || std::isfinite (wet[1][i])))
+                if (! dropOverflow (wetRun[i], states))
                     continue;
 
-                for (int ch = 0; ch < 2; ++ch)
-                    if (! std::isfinite (wet[ch][i]))
-                        wet[ch][i] = 0.0f;
-
-                resetWetStates();
-
-                for (int ch = 0; ch < numProcessed; ++ch)
-                    for (int j = i + 1; j < length; ++j)
-                        wet[ch][j] = dry[ch][j] * inputGain;
+                for (int j = i + 1; j < length; ++j)
+                    wetRun[j] = dryRun[j] * settings.inputGain;
 
                 runWetStages (i + 1, length);
             }
 
-            // The delayed wet signal replaces the wet run in place.
+            if (stereo)
+                delayLine.processPairs (wetRun, length);
+            else
+                delayLine.processLefts (wetRun, length);
+
             for (int i = 0; i < length; ++i)
-            {
-                for (int ch = 0; ch < numProcessed; ++ch)
-                {
-                    delayLine.pushSample (ch, wet[ch][i]);
-                    const auto delayed = delayLine.popSample (ch, -1.0f);
-                    wet[ch][i] = finiteOr (delayed, 0.0f);
-
-                    if (! std::isfinite (delayed))
-                        delayLine.reset();
-                }
-            }
-
-            for (int ch = 0; ch < numProcessed; ++ch)
-            {
-                auto* out = channelData[ch] + start;
-
-                for (int i = 0; i < length; ++i)
-                {
-                    out[i] = finiteOr (dry[ch][i] + (wet[ch][i] * polarity - dry[ch][i]) * wetAmount, dry[ch][i]);
-                    accumulatePeak (runOutputPeak[ch], out[i]);
-                }
-            }
+                writeOutput (start + i, dryRun[i], wetRun[i], settings);
         }
-
-        inputPeak = runInputPeak;
-        outputPeak[0] = runOutputPeak[0];
-        outputPeak[1] = runOutputPeak[1];
-    };
-
-    using Yes = std::true_type;
-    using No = std::false_type;
-
-    if (ramping)
-    {
-        if (stereo) runLoop (Yes{});
-        else        runLoop (No{});
     }
-    else
-    {
-        if (stereo) runStaged (Yes{});
-        else        runStaged (No{});
-    }
+
+    storeStates (states);
+    const auto inputPeak = juce::jmax (inPeak.lane0(), inPeak.lane1());
+    const float outputPeak[2] { outPeak.lane0(), outPeak.lane1() };
 
     //==============================================================================================
     if (! limiterActive)
