@@ -1,0 +1,91 @@
+#include "editor/dialog/EmbeddedDialogHost.h"
+
+namespace QelDialog
+{
+namespace
+{
+constexpr int tickIntervalMs = 16;
+constexpr int fallbackWidth = 480;
+constexpr int fallbackHeight = 384;
+const juce::Colour dimColour { 0x80000000 };
+} // namespace
+
+EmbeddedDialogHost::EmbeddedDialogHost (std::unique_ptr<QelModalContent> c, std::function<void (int)> fn)
+    : content (std::move (c)), closeFn (std::move (fn))
+{
+    setOpaque (false);
+    setInterceptsMouseClicks (true, true);
+    // A click on the dimmed area must not take the focus away from a text field.
+    setMouseClickGrabsKeyboardFocus (false);
+
+    if (content != nullptr)
+    {
+        content->setVisible (true);
+        addChildComponent (content.get(), -1);
+    }
+
+    setWantsKeyboardFocus (true);
+    startTimer (tickIntervalMs);
+}
+
+EmbeddedDialogHost::~EmbeddedDialogHost()
+{
+    stopTimer();
+    // The look-and-feel lives inside the content, so let go of it before the content goes.
+    setLookAndFeel (nullptr);
+    closeFn = nullptr;
+    content.reset();
+}
+
+void EmbeddedDialogHost::paint (juce::Graphics& g)
+{
+    g.fillAll (dimColour);
+}
+
+void EmbeddedDialogHost::resized()
+{
+    if (content == nullptr)
+        return;
+
+    const auto w = content->getWidth() > 0 ? content->getWidth() : fallbackWidth;
+    const auto h = content->getHeight() > 0 ? content->getHeight() : fallbackHeight;
+    content->setBounds ((getWidth() - w) / 2, (getHeight() - h) / 2, w, h);
+}
+
+bool EmbeddedDialogHost::keyPressed (const juce::KeyPress& key)
+{
+    if (key.getKeyCode() == juce::KeyPress::escapeKey)
+    {
+        close (0);
+        return true;
+    }
+
+    if (key.getKeyCode() == juce::KeyPress::returnKey)
+    {
+        if (content != nullptr && (content->acceptsReturnKey() || key.getModifiers().isCtrlDown()))
+        {
+            close (1);
+            return true;
+        }
+
+        return false;
+    }
+
+    // Everything else travels on to the editor's key listeners.
+    return false;
+}
+
+void EmbeddedDialogHost::close (int result)
+{
+    auto fn = closeFn;
+
+    if (fn && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
+        juce::MessageManager::callAsync ([fn, result] { fn (result); });
+}
+
+void EmbeddedDialogHost::timerCallback()
+{
+    if (content != nullptr)
+        content->tick (juce::Time::getMillisecondCounter());
+}
+} // namespace QelDialog
