@@ -171,7 +171,7 @@ TEST (HostedPlugin, bundleDescribesOneDynamicsEffectFromItsMaker)
     EXPECT_EQ (description.name, "VORTANE");
     EXPECT_EQ (description.manufacturerName, "qelvox");
     EXPECT_EQ (description.version, "1.2.3");
-    EXPECT_TRUE (description.category.contains ("Dynamics")) << description.category;
+    EXPECT_EQ (description.category, "Fx|Dynamics");
     EXPECT_FALSE (description.isInstrument);
 
     auto plugin = loadPlugin();
