@@ -1,7 +1,9 @@
 #include "engine/PresetManager.h"
 
-#include <charconv>
+#include "engine/ParameterState.h"
+
 #include <cmath>
+#include <optional>
 
 namespace
 {
@@ -42,26 +44,43 @@ namespace
         return folder == juce::File() ? juce::File() : folder.getChildFile (relativePath);
     }
 
-    bool isFiniteNumber (const juce::var& value)
+    /** A PARAM value read as the parameter tree reads it (String::getDoubleValue: leading blanks,
+        sign, digits, point, exponent, and whatever follows ignored, so "6dB" is 6 and "50,5" is
+        50); nothing when the text holds no number there or the number is not finite. */
+    std::optional<double> readParamValue (const juce::var& value)
     {
         if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
-            return std::isfinite ((double) value);
+        {
+            const auto number = (double) value;
+            return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
+        }
 
-        const auto text = value.toString().trim().toStdString();
-        double parsed = 0.0;
-        const auto* end = text.data() + text.size();
-        const auto [ptr, error] = std::from_chars (text.data(), end, parsed);
-        return ! text.empty() && error == std::errc() && ptr == end && std::isfinite (parsed);
+        const auto text = value.toString();
+        const auto start = text.getCharPointer().findEndOfWhitespace();
+        auto end = start;
+        const auto number = juce::CharacterFunctions::readDoubleValue (end);
+
+        // The reader leaves the pointer where it started when it found no number.
+        if (end == start || ! std::isfinite (number))
+            return std::nullopt;
+
+        return number;
     }
 
-    /** A value that is not a finite number counts as missing, so that the parameter takes its
-        default instead of whatever the text happens to convert to. */
-    void dropNonNumericValues (juce::ValueTree& tree)
+    /** A value without a finite number counts as missing, so that the parameter takes its default
+        instead of the 0 or the infinity that the text would convert to. */
+    void readParamValues (juce::ValueTree& tree)
     {
         for (auto child : tree)
-            if (child.hasType (paramType) && child.hasProperty (valueProperty)
-                  && ! isFiniteNumber (child.getProperty (valueProperty)))
+        {
+            if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+                continue;
+
+            if (const auto number = readParamValue (child.getProperty (valueProperty)))
+                child.setProperty (valueProperty, *number, nullptr);
+            else
                 child.removeProperty (valueProperty, nullptr);
+        }
     }
 
     /** Raises the two loading flags for its lifetime, in the order the processor expects. */
@@ -222,7 +241,7 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 
     tree.removeProperty (isStateAProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
-    dropNonNumericValues (tree);
+    readParamValues (tree);
 
     {
         const LoadingFlagsRaised flags (isLoadingState, isApplyingState);

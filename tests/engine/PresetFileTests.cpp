@@ -157,37 +157,45 @@ TEST (PresetFiles, loadingSetsBypassFromTheFileAndDefaultsForMissingElements)
     EXPECT_FALSE (store.applying.load());
 }
 
-TEST (PresetFiles, nonNumericValuesFallBackToTheDefault)
+TEST (PresetFiles, valuesAreReadAsTheParameterTreeReadsThemAndOnlyNonNumbersTakeTheDefault)
 {
+    // Each value alone in a file, loaded over a setting that is neither the expected value nor
+    // the default, so that a dropped value and a kept one tell apart.
+    struct Case { const char* id; const char* value; float expected; };
+
+    const Case cases[] {
+        { ParamIds::inputGain,        "+6.0",     6.0f },
+        { ParamIds::outputGain,       "6dB",      6.0f },
+        { ParamIds::globalMix,        "50,5",     50.0f },
+        { ParamIds::globalMix,        " 25.5 ",   25.5f },
+        { ParamIds::delayMs,          ".5",       0.5f },
+        { ParamIds::inputGain,        "-1.2e1",   -12.0f },
+        { ParamIds::outputGain,       "99",       30.0f },      // clamped to the range
+        { ParamIds::pedalVedo,        "loud",     50.0f },      // no number: the default
+        { ParamIds::pedalVedo,        "-",        50.0f },
+        { ParamIds::lpfHz,            "",         20000.0f },
+        { ParamIds::hpfHz,            "nan",      10.0f },      // not finite: the default
+        { ParamIds::inputGain,        "1e999",    0.0f },
+        { ParamIds::outputGain,       "-inf",     0.0f },
+        { ParamIds::channelMode,      nullptr,    0.0f },       // no value attribute: the default
+    };
+
     Store store;
-    store.set (ParamIds::pedalVedo, 12.0f);
-    store.set (ParamIds::hpfHz, 300.0f);
-    store.set (ParamIds::inputGain, 4.0f);
-    store.set (ParamIds::lpfHz, 800.0f);
-    store.set (ParamIds::channelMode, 1.0f);
+    const auto file = store.manager->getUserFolder().getChildFile ("Value.qel");
 
-    const auto file = writePreset (store.manager->getUserFolder().getChildFile ("Odd.qel"),
-                                   "<VORTANEParamsV1>\n"
-                                   "  <PARAM id=\"vedoPedalVedo\" value=\"loud\"/>\n"
-                                   "  <PARAM id=\"hpfHz\" value=\"nan\"/>\n"
-                                   "  <PARAM id=\"inputGain\" value=\"1e999\"/>\n"
-                                   "  <PARAM id=\"lpfHz\" value=\"\"/>\n"
-                                   "  <PARAM id=\"globalMix\" value=\" 25.5 \"/>\n"
-                                   "  <PARAM id=\"outputGain\" value=\"99\"/>\n"
-                                   "  <PARAM id=\"channelMode\"/>\n"
-                                   "</VORTANEParamsV1>\n");
+    for (const auto& c : cases)
+    {
+        const juce::String value (c.value == nullptr ? "" : juce::String (" value=\"") + c.value + "\"");
+        SCOPED_TRACE (juce::String (c.id) + value);
 
-    ASSERT_TRUE (store.manager->loadPresetFile (file));
-    EXPECT_EQ (store.get (ParamIds::pedalVedo), 50.0f);
-    EXPECT_EQ (store.get (ParamIds::hpfHz), 10.0f);
-    EXPECT_EQ (store.get (ParamIds::inputGain), 0.0f);
-    EXPECT_EQ (store.get (ParamIds::lpfHz), 20000.0f);
-    EXPECT_EQ (store.get (ParamIds::globalMix), 25.5f);
-    EXPECT_EQ (store.get (ParamIds::outputGain), 30.0f) << "an out-of-range number is clamped";
-    EXPECT_EQ (store.get (ParamIds::channelMode), 0.0f) << "an element without a value takes the default";
+        auto* parameter = store.host.state.getParameter (c.id);
+        parameter->setValueNotifyingHost (0.77f);
+        ASSERT_NE (store.get (c.id), c.expected);
 
-    for (const auto& [id, value] : store.values())
-        EXPECT_TRUE (std::isfinite (value)) << id;
+        writePreset (file, juce::String ("<VORTANEParamsV1>\n  <PARAM id=\"") + c.id + "\"" + value + "/>\n</VORTANEParamsV1>\n");
+        ASSERT_TRUE (store.manager->loadPresetFile (file));
+        EXPECT_FLOAT_EQ (store.get (c.id), c.expected);
+    }
 }
 
 TEST (PresetFiles, hostileFilesChangeNothing)
