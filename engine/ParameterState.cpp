@@ -14,12 +14,37 @@ namespace
     }
 }
 
-std::unique_ptr<juce::XmlElement> ParameterState::readBlob (const juce::MemoryBlock& blob)
+std::unique_ptr<juce::XmlElement> ParameterState::parseDocument (const juce::String& text)
 {
-    if (blob.getSize() > (size_t) std::numeric_limits<int>::max())
+    // Looked for anywhere, not only where the parser would take a DTD: refusing a stray one costs
+    // nothing, and the check cannot then disagree with the parser about where the prolog ends.
+    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
         return {};
 
-    return juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+    return juce::parseXML (text);
+}
+
+std::unique_ptr<juce::XmlElement> ParameterState::readBinaryXml (const void* data, size_t size)
+{
+    constexpr size_t headerBytes = 8;
+    constexpr juce::uint32 magic = 0x21324356;   // "VC2!"
+
+    if (data == nullptr || size <= headerBytes || size > (size_t) std::numeric_limits<int>::max()
+          || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto declared = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (declared <= 0)
+        return {};
+
+    const auto length = juce::jmin ((size_t) declared, size - headerBytes);
+    return parseDocument (juce::String::fromUTF8 (static_cast<const char*> (data) + headerBytes, (int) length));
+}
+
+std::unique_ptr<juce::XmlElement> ParameterState::readBlob (const juce::MemoryBlock& blob)
+{
+    return readBinaryXml (blob.getData(), blob.getSize());
 }
 
 juce::ValueTree ParameterState::readBlobTree (const juce::MemoryBlock& blob, const juce::Identifier& type)

@@ -10,6 +10,17 @@ namespace ParameterState
     inline constexpr size_t maxBlobBytes = 0x100000;
     inline constexpr int maxSlotTextChars = 0x200000;
 
+    /** Parses a document that came from outside: a preset file, a host state or a slot's state.
+        Null for a malformed document and for one that carries a DOCTYPE or an entity declaration:
+        JUCE's parser expands a document's own entities without limit and reads SYSTEM entities
+        from files, and no document of this plug-in has a DTD. Every text the plug-in reads comes
+        through here. */
+    std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+
+    /** The document inside JUCE's binary XML wrapper (read as AudioProcessor::getXmlFromBinary
+        reads it), through parseDocument; null for anything that is not a readable wrapper. */
+    std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, size_t size);
+
     /** Parses a blob; null for anything that is not a readable wrapper. */
     std::unique_ptr<juce::XmlElement> readBlob (const juce::MemoryBlock& blob);
 

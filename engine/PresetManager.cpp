@@ -229,7 +229,9 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
         return false;
 
-    const auto xml = juce::XmlDocument (file).getDocumentElement();
+    // Read as JUCE's file parser would (byte-order marks included), then parsed as a text, so that
+    // no reference in the file can make the parser open another one.
+    const auto xml = ParameterState::parseDocument (file.loadFileAsString());
 
     if (xml == nullptr)
         return false;

@@ -130,9 +130,14 @@ private:
     void finishStateLoad();
     void onPresetLoaded (const juce::String& name);
     void switchToSlot (int slot);
+    void fillEmptySlots();
     static int clampSlot (int slot) noexcept { return juce::jlimit (0, 1, slot); }
 
     //==============================================================================================
+    // Held by every operation that decides which slot the live state belongs to (switches, copies,
+    // resets, slot reads and writes, host saves and restores, the first fill of the slots), so that
+    // none of them sees another half done. Message and host threads only: never the audio thread.
+    juce::CriticalSection slotSwitchLock;
     juce::SpinLock slotBlobLock;
 
     std::atomic<float>* inputGainRaw = nullptr;

@@ -89,32 +89,7 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     preparedBlockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
 
     // Empty slots are filled once from the live state, so that the first switch has something to recall.
-    if (! slotBlobsInitialised)
-    {
-        bool emptyA = false, emptyB = false;
-
-        {
-            const juce::SpinLock::ScopedLockType lock (slotBlobLock);
-            emptyA = slotBlobA.isEmpty();
-            emptyB = slotBlobB.isEmpty();
-        }
-
-        if (emptyA || emptyB)
-        {
-            juce::MemoryBlock capture;
-            captureParameterState (capture);
-
-            const juce::SpinLock::ScopedLockType lock (slotBlobLock);
-
-            if (emptyA)
-                slotBlobA = capture;
-
-            if (emptyB)
-                slotBlobB = capture;
-        }
-
-        slotBlobsInitialised = true;
-    }
+    fillEmptySlots();
 
     inputMeterLevel = 0.0f;
     outputMeterLevel = 0.0f;

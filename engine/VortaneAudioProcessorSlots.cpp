@@ -1,5 +1,6 @@
 #include "engine/VortaneAudioProcessor.h"
 
+#include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
 
 #include <cmath>
@@ -98,6 +99,9 @@ void VortaneAudioProcessor::selectSlotB()   { switchToSlot (1); }
 
 void VortaneAudioProcessor::switchToSlot (int slot)
 {
+    // Until isStateA flips below, the live state is the new slot's while the flag names the old
+    // one: a host save in between would file one slot's settings under the other.
+    const juce::ScopedLock switching (slotSwitchLock);
     const auto current = getActiveSlot();
 
     if (slot == current)
@@ -137,6 +141,8 @@ bool VortaneAudioProcessor::copySlot (int from, int to)
     if (from == to)
         return true;
 
+    const juce::ScopedLock switching (slotSwitchLock);
+
     juce::MemoryBlock blob;
 
     if (! readSlotState (from, blob))
@@ -170,6 +176,7 @@ bool VortaneAudioProcessor::resetSlotToDefaults (int slot)
 {
     slot = clampSlot (slot);
 
+    const juce::ScopedLock switching (slotSwitchLock);
     auto tree = valueTreeState.copyState();
     writeDefaultValuesToTree (tree, valueTreeState);
     removeTransientProperties (tree);
@@ -202,6 +209,7 @@ bool VortaneAudioProcessor::resetSlotToDefaults (int slot)
 bool VortaneAudioProcessor::readSlotState (int slot, juce::MemoryBlock& dest)
 {
     slot = clampSlot (slot);
+    const juce::ScopedLock switching (slotSwitchLock);
 
     if (slot == getActiveSlot())
     {
@@ -260,6 +268,8 @@ bool VortaneAudioProcessor::writeSlotState (int slot, const juce::MemoryBlock& b
 
     if (! stateTreeToBlob (tree, clean))
         return false;
+
+    const juce::ScopedLock switching (slotSwitchLock);
 
     {
         const juce::SpinLock::ScopedLockType lock (slotBlobLock);
@@ -436,13 +446,39 @@ void VortaneAudioProcessor::parseSlotBaseline (int slot, const juce::XmlElement&
 }
 
 //==================================================================================================
+void VortaneAudioProcessor::fillEmptySlots()
+{
+    const juce::ScopedLock switching (slotSwitchLock);
+
+    if (slotBlobsInitialised)
+        return;
+
+    slotBlobsInitialised = true;
+
+    juce::MemoryBlock capture;
+    captureParameterState (capture);
+
+    // Only a slot that is empty now takes the capture: one that a host state has filled meanwhile
+    // keeps what the host restored.
+    const juce::SpinLock::ScopedLockType lock (slotBlobLock);
+
+    for (auto* blob : { &slotBlobA, &slotBlobB })
+        if (blob->isEmpty())
+            *blob = capture;
+}
+
+//==================================================================================================
 void VortaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
+    const juce::ScopedLock switching (slotSwitchLock);
     const bool activeIsA = isStateA;
 
     juce::XmlElement root (hostStateTag);
     root.setAttribute ("isStateA", activeIsA ? 1 : 0);
     root.setAttribute ("uiShortcutsEnabled", uiShortcutsEnabled ? 1 : 0);
+
+    // Bypass is no slot's setting, but a project must reopen with the pedal as it was left.
+    root.setAttribute ("bypassOn", bypassRaw != nullptr && bypassRaw->load() >= 0.5f ? 1 : 0);
 
     juce::MemoryBlock live;
     captureParameterState (live);
@@ -485,10 +521,12 @@ void VortaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (data == nullptr || sizeInBytes < 1 || (size_t) sizeInBytes > maxHostStateBytes)
         return;
 
-    const auto root = getXmlFromBinary (data, sizeInBytes);
+    const auto root = ParameterState::readBinaryXml (data, (size_t) sizeInBytes);
 
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (hostStateTag))
         return;
+
+    const juce::ScopedLock switching (slotSwitchLock);
 
     juce::MemoryBlock blobA, blobB;
     decodeSlotText (blobA, slotText (*root, "STATE_A"));
@@ -530,6 +568,12 @@ void VortaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
         return;
 
     isStateA = (applied == 0);
+
+    // A state saved before the bypass was stored leaves it as it is.
+    if (root->hasAttribute ("bypassOn"))
+        if (auto* bypass = valueTreeState.getParameter (ParamIds::bypassOn))
+            bypass->setValueNotifyingHost (readIntFlag (*root, "bypassOn", false) ? 1.0f : 0.0f);
+
     ensureSlotBaseline (applied);
     updateSlotDirty (applied);
     dirtyCheckHoldUntilMs = 0;

@@ -1,4 +1,6 @@
+#include "engine/HostileDocuments.h"
 #include "engine/ParameterLayout.h"
+#include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
 #include "engine/VortaneAudioProcessor.h"
 
@@ -117,9 +119,8 @@ TEST (HostState, roundTripIntoAFreshInstanceReproducesBothSlots)
     VortaneAudioProcessor restored;
     restoreState (restored, state);
 
-    // Bypass is not part of the host's slot data; everything else must match.
-    setPlain (restored, ParamIds::bypassOn, 1.0f);
     Snapshot (restored).expectEqualTo (Snapshot (original));
+    EXPECT_FLOAT_EQ (plainOf (restored, ParamIds::bypassOn), 1.0f);
     EXPECT_FLOAT_EQ (plainOf (restored, ParamIds::delayMs), 1.25f);
 
     restored.selectSlotA();
@@ -138,7 +139,7 @@ TEST (HostState, documentHoldsItsAttributesInOrderAndBothSlotTexts)
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getTagName(), "VORTANEStateV1");
 
-    const juce::StringArray expectedOrder { "isStateA", "uiShortcutsEnabled", "slotPresetA", "slotPresetB",
+    const juce::StringArray expectedOrder { "isStateA", "uiShortcutsEnabled", "bypassOn", "slotPresetA", "slotPresetB",
                                             "slotDirtyA", "slotDirtyB", "slotHasBaselineA", "slotHasBaselineB",
                                             "slotBaselineA01", "slotBaselineB01", "pluginVersion" };
     juce::StringArray order;
@@ -147,6 +148,7 @@ TEST (HostState, documentHoldsItsAttributesInOrderAndBothSlotTexts)
     EXPECT_EQ (order, expectedOrder);
 
     EXPECT_EQ (xml->getStringAttribute ("isStateA"), "1");
+    EXPECT_EQ (xml->getStringAttribute ("bypassOn"), "0");
     EXPECT_EQ (xml->getStringAttribute ("slotPresetB"), "Factory/Default");
     EXPECT_EQ (xml->getStringAttribute ("slotHasBaselineA"), "1");
     EXPECT_EQ (xml->getStringAttribute ("pluginVersion"), "1.2.3");
@@ -304,4 +306,97 @@ TEST (HostState, missingBaselineIsTakenFromTheRestoredValues)
     EXPECT_TRUE (p.slotHasBaseline[0]);
     EXPECT_FALSE (p.slotDirty[0]);
     EXPECT_FLOAT_EQ (p.slotBaseline[0][1], 0.6f);   // outputGain 6 dB in -30..30
+}
+
+TEST (HostState, bypassTravelsWithTheStateButInNoSlot)
+{
+    for (const bool savedOn : { true, false })
+    {
+        for (const bool liveOn : { true, false })
+        {
+            SCOPED_TRACE (juce::String ("saved ") + (savedOn ? "on" : "off") + ", live " + (liveOn ? "on" : "off"));
+
+            VortaneAudioProcessor source;
+            makeDistinctSlots (source);
+            setPlain (source, ParamIds::bypassOn, savedOn ? 1.0f : 0.0f);
+            const auto state = saveState (source);
+
+            VortaneAudioProcessor restored;
+            setPlain (restored, ParamIds::bypassOn, liveOn ? 1.0f : 0.0f);
+            restoreState (restored, state);
+            EXPECT_FLOAT_EQ (plainOf (restored, ParamIds::bypassOn), savedOn ? 1.0f : 0.0f);
+
+            // A state from before the bypass was stored leaves the live value as it is.
+            VortaneAudioProcessor older;
+            setPlain (older, ParamIds::bypassOn, liveOn ? 1.0f : 0.0f);
+            restoreState (older, editedState (state, [] (juce::XmlElement& root) { root.removeAttribute ("bypassOn"); }));
+            EXPECT_FALSE (older.isStateA) << "the state was applied";
+            EXPECT_FLOAT_EQ (plainOf (older, ParamIds::bypassOn), liveOn ? 1.0f : 0.0f);
+
+            // Neither slot text carries it, and switching slots afterwards keeps it.
+            const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+            ASSERT_NE (xml, nullptr);
+
+            for (auto* slot : { "STATE_A", "STATE_B" })
+            {
+                juce::MemoryBlock blob;
+                decodeSlotText (blob, xml->getChildElementAllSubText (slot, {}));
+                const auto tree = ParameterState::readBlobTree (blob, ParameterState::stateType);
+                ASSERT_TRUE (tree.isValid()) << slot;
+                EXPECT_EQ (tree.getNumChildren(), VortaneAudioProcessor::numSlotParams) << slot;
+                EXPECT_FALSE (tree.getChildWithProperty ("id", ParamIds::bypassOn).isValid()) << slot;
+            }
+
+            restored.selectSlotA();
+            EXPECT_FLOAT_EQ (plainOf (restored, ParamIds::bypassOn), savedOn ? 1.0f : 0.0f);
+        }
+    }
+}
+
+TEST (HostState, documentsThatDeclareADtdChangeNothing)
+{
+    const auto documents = HostileDocuments::all();
+    ASSERT_GE (documents.size(), 4u) << HostileDocuments::folder().getFullPathName();
+
+    VortaneAudioProcessor source;
+    makeDistinctSlots (source);
+    const auto good = saveState (source);
+    const auto goodXml = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
+    ASSERT_NE (goodXml, nullptr);
+    const auto goodText = goodXml->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
+
+    for (const auto& document : documents)
+    {
+        // The document in both slot texts, and the document's DTD in front of a state that is
+        // otherwise fine.
+        const auto hostileSlots = editedState (good, [&document] (juce::XmlElement& root)
+        {
+            const auto text = HostileDocuments::wrapped (document.text).toBase64Encoding();
+            setSlotText (root, "STATE_A", text);
+            setSlotText (root, "STATE_B", text);
+        });
+
+        const auto hostileState = HostileDocuments::wrapped (HostileDocuments::prologOf (document) + goodText);
+
+        for (const auto* data : { &hostileSlots, &hostileState })
+        {
+            SCOPED_TRACE (document.name + (data == &hostileSlots ? " in the slot texts" : " around the state"));
+
+            VortaneAudioProcessor p;
+            p.prepareToPlay (48000.0, 512);
+            p.resetSlotToDefaults (1);
+            setPlain (p, ParamIds::outputGain, -3.0f);
+            setPlain (p, ParamIds::bypassOn, 0.0f);
+            p.setSlotPresetName (0, "User/Mine");
+            const Snapshot before (p);
+
+            restoreState (p, *data);
+            Snapshot (p).expectEqualTo (before);
+        }
+    }
+
+    // Without the DTD the same wrapping is read.
+    VortaneAudioProcessor p;
+    restoreState (p, HostileDocuments::wrapped (goodText));
+    EXPECT_FALSE (p.isStateA);
 }

@@ -1,5 +1,6 @@
 // Loads the built VORTANE.vst3 through JUCE's VST3 hosting, as a host application does.
 
+#include "engine/HostileDocuments.h"
 #include "engine/ParameterState.h"
 #include "engine/VortaneAudioProcessor.h"
 
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace
 {
@@ -247,7 +249,7 @@ TEST (HostedPlugin, hostStateRestoresEveryParameterInASecondInstance)
     ASSERT_NE (second, nullptr);
 
     // Move every parameter but bypass away from its default, to a value the parameter can hold.
-    // Bypass is live only: the host state carries the A/B settings, which never include it.
+    // Bypass has a test of its own below.
     const auto& parameters = first->getParameters();
     const auto numOwn = (int) std::size (expectedParameters);
 
@@ -363,4 +365,102 @@ TEST (HostedPlugin, hostStateCarriesBothSlotsIntoASecondInstance)
         EXPECT_NEAR (slotValue (*inside, "STATE_B", "hpfHz"), 10.0, 1.0e-3);
         EXPECT_NEAR (slotValue (*inside, "STATE_B", "limiterButton"), 2.0, 1.0e-6);
     }
+}
+
+//==================================================================================================
+// The host state as a project carries it: the bypass, and slot texts that declare a DTD.
+namespace
+{
+    juce::MemoryBlock hostedStateWith (const juce::MemoryBlock& hostedState, const std::function<void (juce::XmlElement&)>& edit)
+    {
+        auto inside = pluginStateInside (hostedState);
+        EXPECT_NE (inside, nullptr);
+        edit (*inside);
+
+        juce::MemoryBlock pluginState;
+        juce::AudioProcessor::copyXmlToBinary (*inside, pluginState);
+        return hostedStateAround (pluginState);
+    }
+
+    std::vector<float> valuesOf (juce::AudioPluginInstance& plugin)
+    {
+        std::vector<float> values;
+
+        for (auto* parameter : plugin.getParameters())
+            values.push_back (parameter->getValue());
+
+        return values;
+    }
+}
+
+TEST (HostedPluginState, aProjectReopensWithTheBypassAsItWasLeft)
+{
+    auto first = loadPlugin();
+    ASSERT_NE (first, nullptr);
+    first->getParameters()[0]->setValueNotifyingHost (1.0f);
+
+    juce::MemoryBlock saved;
+    first->getStateInformation (saved);
+    const auto inside = pluginStateInside (saved);
+    ASSERT_NE (inside, nullptr);
+    EXPECT_EQ (inside->getStringAttribute ("bypassOn"), "1");
+
+    auto reopened = loadPlugin();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    EXPECT_EQ (reopened->getParameters()[0]->getValue(), 1.0f);
+
+    // A project saved before the bypass was stored leaves it as the instance has it.
+    const auto older = hostedStateWith (saved, [] (juce::XmlElement& root) { root.removeAttribute ("bypassOn"); });
+
+    for (const auto live : { 0.0f, 1.0f })
+    {
+        auto plugin = loadPlugin();
+        ASSERT_NE (plugin, nullptr);
+        plugin->getParameters()[0]->setValueNotifyingHost (live);
+        plugin->setStateInformation (older.getData(), (int) older.getSize());
+        EXPECT_EQ (plugin->getParameters()[0]->getValue(), live);
+    }
+}
+
+TEST (HostedPluginState, slotTextsThatDeclareADtdChangeNothing)
+{
+    const auto documents = HostileDocuments::all();
+    ASSERT_GE (documents.size(), 4u) << HostileDocuments::folder().getFullPathName();
+
+    VortaneAudioProcessor engine;
+    engine.prepareToPlay (48000.0, 512);
+    auto* inputGain = engine.valueTreeState.getParameter ("inputGain");
+    inputGain->setValueNotifyingHost (inputGain->convertTo0to1 (4.5f));
+    juce::MemoryBlock engineState;
+    engine.getStateInformation (engineState);
+    const auto good = hostedStateAround (engineState);
+
+    auto plugin = loadPlugin();
+    ASSERT_NE (plugin, nullptr);
+    plugin->getParameters()[2]->setValueNotifyingHost (0.25f);
+    const auto before = valuesOf (*plugin);
+
+    for (const auto& document : documents)
+    {
+        const auto hostile = hostedStateWith (good, [&document] (juce::XmlElement& root)
+        {
+            const auto text = HostileDocuments::wrapped (document.text).toBase64Encoding();
+
+            for (auto* slot : { "STATE_A", "STATE_B" })
+            {
+                auto* element = root.getChildByName (slot);
+                ASSERT_NE (element, nullptr);
+                element->deleteAllTextElements();
+                element->addTextElement (text);
+            }
+        });
+
+        plugin->setStateInformation (hostile.getData(), (int) hostile.getSize());
+        EXPECT_EQ (valuesOf (*plugin), before) << document.name;
+    }
+
+    // The same state with its own slot texts is restored.
+    plugin->setStateInformation (good.getData(), (int) good.getSize());
+    EXPECT_NEAR (plugin->getParameters()[1]->getValue(), (4.5f + 30.0f) / 60.0f, 1.0e-4f);
 }

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <algorithm>
+#include <vector>
+
+/** The documents in tests/engine/hostile: parameter states that declare a DTD, so that JUCE's
+    parser would expand nested entities for minutes, read /dev/zero until memory runs out, or put
+    an entity's text into a value. Each is also a seed for the parser fuzzers. */
+namespace HostileDocuments
+{
+    struct Document
+    {
+        juce::String name, text;
+    };
+
+    inline juce::File folder() { return juce::File (VORTANE_HOSTILE_DOCUMENTS); }
+
+    inline std::vector<Document> all()
+    {
+        std::vector<Document> documents;
+
+        for (const auto& file : folder().findChildFiles (juce::File::findFiles, false, "*.xml"))
+            documents.push_back ({ file.getFileName(), file.loadFileAsString() });
+
+        std::sort (documents.begin(), documents.end(),
+                   [] (const Document& a, const Document& b) { return a.name < b.name; });
+        return documents;
+    }
+
+    /** The text in JUCE's binary XML wrapper, as a slot or host state carries a document. */
+    inline juce::MemoryBlock wrapped (const juce::String& text)
+    {
+        juce::MemoryOutputStream out;
+        out.writeInt (0x21324356);   // "VC2!", little-endian
+        out.writeInt ((int) text.getNumBytesAsUTF8());
+        out << text;
+        out.writeByte (0);
+        return out.getMemoryBlock();
+    }
+
+    /** Everything before the root element: the header and the DTD. */
+    inline juce::String prologOf (const Document& document)
+    {
+        return document.text.upToFirstOccurrenceOf ("<VORTANEParamsV1", false, false);
+    }
+}
