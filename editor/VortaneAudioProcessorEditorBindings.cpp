@@ -46,7 +46,9 @@ void VortaneAudioProcessorEditor::applySmallKnobSettings (InteractiveSlider& kno
     if (skewMidPoint > 0.0)
         knob.setSkewFactorFromMidPoint (skewMidPoint);
 
-    knob.setValue (startValue, juce::sendNotificationAsync);
+    // No change message: one still queued when the attachment has bound the knob would hand the
+    // knob's stale value back to the parameter, over whatever the host set in the meantime.
+    knob.setValue (startValue, juce::dontSendNotification);
     knob.setTextValueSuffix (suffix);
 }
 
