@@ -1,0 +1,314 @@
+// The controls bound to their parameters: host changes move the controls, user drags and clicks
+// move the parameters inside one host gesture; double-click and Alt-click defaults; the delay
+// control's callbacks; the small knobs' read-outs; the meters' sources.
+
+#include "editor/EditorTestSupport.h"
+
+#include <cmath>
+#include <thread>
+
+using namespace editortest;
+
+namespace
+{
+    using Bindings = EditorFixture;
+
+    struct SliderBinding
+    {
+        const char* parameterID;
+        juce::Slider& (*control) (VortaneAudioProcessorEditor&);
+    };
+
+    const SliderBinding sliderBindings[] {
+        { "vedoPedalSensitivity", [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.sensitivityKnob; } },
+        { "vedoPedalOutput",      [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.outputKnob; } },
+        { "vedoPedalVedo",        [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.vedoKnob; } },
+        { "inputGain",            [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.inputFader; } },
+        { "outputGain",           [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.outputFader; } },
+        { "hpfHz",                [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.hpfKnob; } },
+        { "globalMix",            [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.mixKnob; } },
+        { "lpfHz",                [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.lpfKnob; } },
+    };
+
+    struct ButtonBinding
+    {
+        const char* parameterID;
+        juce::Button& (*control) (VortaneAudioProcessorEditor&);
+    };
+
+    const ButtonBinding buttonBindings[] {
+        { "bypassOn",     [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return e.bypassButton; } },
+        { "wetPolarity",  [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return e.polarityButton; } },
+        { "filterButton", [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return e.filterPlacementButton; } },
+        { "channelMode",  [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return e.channelModeButton; } },
+    };
+
+    /** The tolerance for comparing a control's value with its parameter's: a hundredth of a step of
+        one thousandth of the range. */
+    double toleranceOf (juce::RangedAudioParameter& p)
+    {
+        const auto& range = p.getNormalisableRange();
+        return (range.end - range.start) * 1.0e-5;
+    }
+
+    std::vector<juce::String> parametersWithEvents (const ParameterRecorder& recorder)
+    {
+        std::vector<juce::String> ids;
+
+        for (const auto& event : recorder.all())
+            if (std::find (ids.begin(), ids.end(), event.parameterID) == ids.end())
+                ids.push_back (event.parameterID);
+
+        return ids;
+    }
+}
+
+//==================================================================================================
+TEST_F (Bindings, hostChangesMoveEveryBoundControl)
+{
+    for (const auto& binding : sliderBindings)
+    {
+        auto& p = parameter (binding.parameterID);
+
+        for (auto normalised : { 0.25f, 0.8f })
+        {
+            p.setValueNotifyingHost (normalised);
+            EXPECT_NEAR (binding.control (*editor).getValue(), p.convertFrom0to1 (normalised), toleranceOf (p))
+                << binding.parameterID << " at " << normalised;
+        }
+    }
+
+    for (const auto& binding : buttonBindings)
+    {
+        for (auto on : { true, false, true })
+        {
+            parameter (binding.parameterID).setValueNotifyingHost (on ? 1.0f : 0.0f);
+            EXPECT_EQ (binding.control (*editor).getToggleState(), on) << binding.parameterID;
+        }
+    }
+}
+
+TEST_F (Bindings, changesFromTheHostsThreadReachTheControlsOnTheMessageThread)
+{
+    std::thread host ([this]
+    {
+        for (const auto& binding : sliderBindings)
+            parameter (binding.parameterID).setValueNotifyingHost (0.3f);
+
+        for (const auto& binding : buttonBindings)
+            parameter (binding.parameterID).setValueNotifyingHost (1.0f);
+    });
+    host.join();
+
+    testing_support::pumpMessages (50);
+
+    for (const auto& binding : sliderBindings)
+    {
+        auto& p = parameter (binding.parameterID);
+        EXPECT_NEAR (binding.control (*editor).getValue(), p.convertFrom0to1 (0.3f), toleranceOf (p)) << binding.parameterID;
+    }
+
+    for (const auto& binding : buttonBindings)
+        EXPECT_TRUE (binding.control (*editor).getToggleState()) << binding.parameterID;
+}
+
+TEST_F (Bindings, draggingAControlMovesItsParameterInsideOneGesture)
+{
+    for (const auto& binding : sliderBindings)
+    {
+        SCOPED_TRACE (binding.parameterID);
+        auto& p = parameter (binding.parameterID);
+        auto& control = binding.control (*editor);
+        p.setValueNotifyingHost (0.3f);
+        recorder.clear();
+
+        // Upward: the knobs and the faders all turn up when dragged up.
+        dragBy (control, 0.0f, -40.0f);
+
+        EXPECT_TRUE (recorder.isOneGesture (binding.parameterID));
+        EXPECT_EQ (parametersWithEvents (recorder), std::vector<juce::String> { binding.parameterID });
+        EXPECT_GT (p.getValue(), 0.3f);
+        EXPECT_NEAR (p.convertFrom0to1 (p.getValue()), control.getValue(), toleranceOf (p));
+    }
+}
+
+TEST_F (Bindings, clickingAButtonFlipsItsParameterAsOneGesture)
+{
+    for (const auto& binding : buttonBindings)
+    {
+        SCOPED_TRACE (binding.parameterID);
+        auto& p = parameter (binding.parameterID);
+        auto& button = binding.control (*editor);
+
+        for (auto expected : { 1.0f, 0.0f })
+        {
+            recorder.clear();
+            click (button);
+
+            const auto events = recorder.eventsOf (binding.parameterID);
+            ASSERT_EQ (events.size(), 3u) << ParameterRecorder::describe (events);
+            EXPECT_EQ (events[0].kind, ParameterEvent::begin);
+            EXPECT_EQ (events[1].kind, ParameterEvent::value);
+            EXPECT_EQ (events[1].normalised, expected);
+            EXPECT_EQ (events[2].kind, ParameterEvent::end);
+            EXPECT_EQ (p.getValue(), expected);
+            EXPECT_EQ (button.getToggleState(), expected > 0.5f);
+        }
+    }
+
+    // The two-item choices are on for their second item.
+    click (editor->filterPlacementButton);
+    EXPECT_EQ (processor.valueTreeState.getParameter ("filterButton")->getCurrentValueAsText(), "Post Pedal");
+    click (editor->channelModeButton);
+    EXPECT_EQ (processor.valueTreeState.getParameter ("channelMode")->getCurrentValueAsText(), "Dual Mono");
+}
+
+//==================================================================================================
+TEST_F (Bindings, doubleClickAndAltClickReturnTheKnobsToTheirDefaults)
+{
+    struct Row { const char* parameterID; juce::Slider& knob; float defaultValue; };
+    auto& e = *editor;
+
+    // The faders' defaults come with their attachments; the knobs' are set by the editor as well.
+    for (const auto& row : { Row { "vedoPedalSensitivity", e.sensitivityKnob, 5.0f }, Row { "vedoPedalOutput", e.outputKnob, 0.0f },
+                             Row { "vedoPedalVedo", e.vedoKnob, 50.0f }, Row { "hpfHz", e.hpfKnob, 10.0f },
+                             Row { "globalMix", e.mixKnob, 100.0f }, Row { "lpfHz", e.lpfKnob, 20000.0f },
+                             Row { "inputGain", e.inputFader, 0.0f }, Row { "outputGain", e.outputFader, 0.0f } })
+    {
+        SCOPED_TRACE (row.parameterID);
+        auto& p = parameter (row.parameterID);
+
+        p.setValueNotifyingHost (0.3f);
+        recorder.clear();
+        doubleClick (row.knob);
+        EXPECT_FLOAT_EQ (plain (row.parameterID), row.defaultValue);
+        EXPECT_TRUE (recorder.isOneGesture (row.parameterID));
+
+        p.setValueNotifyingHost (0.3f);
+        recorder.clear();
+        click (row.knob, leftButton | altKey);
+        EXPECT_FLOAT_EQ (plain (row.parameterID), row.defaultValue);
+        EXPECT_TRUE (recorder.isOneGesture (row.parameterID));
+    }
+}
+
+//==================================================================================================
+TEST_F (Bindings, delayCallbacksClampAndBracketTheirChangesInAGesture)
+{
+    auto& delay = editor->delayControl;
+    ASSERT_TRUE (delay.getValue && delay.onValueChange && delay.onGestureStart && delay.onGestureEnd);
+
+    struct Row { float given, expectedMs; };
+
+    for (const auto& row : { Row { -1.0f, 0.0f }, Row { 7.0f, 6.0f }, Row { 2.5f, 2.5f }, Row { 6.0f, 6.0f },
+                             Row { std::nanf (""), 0.0f }, Row { -0.0f, 0.0f } })
+    {
+        SCOPED_TRACE (row.given);
+        setPlain ("msDelayForPhase", 3.0f);
+        recorder.clear();
+
+        delay.onGestureStart();
+        delay.onValueChange (row.given);
+        delay.onGestureEnd();
+
+        EXPECT_TRUE (recorder.isOneGesture ("msDelayForPhase"));
+        EXPECT_FLOAT_EQ (plain ("msDelayForPhase"), row.expectedMs);
+        EXPECT_FLOAT_EQ (delay.getValue(), row.expectedMs);
+    }
+
+    // The host's value is what the control reads, in milliseconds.
+    setPlain ("msDelayForPhase", 4.5f);
+    EXPECT_FLOAT_EQ (delay.getValue(), 4.5f);
+}
+
+TEST_F (Bindings, draggingTheDelayFromZeroToTheTopSendsOneGestureOfValuesInRange)
+{
+    setPlain ("msDelayForPhase", 0.0f);
+    recorder.clear();
+
+    // Far beyond the full travel: the delay stops at 6 ms.
+    drag (editor->delayControl, { 30.0f, 16.0f }, { 30.0f, -1200.0f }, 20);
+
+    ASSERT_TRUE (recorder.isOneGesture ("msDelayForPhase"));
+    const auto events = recorder.eventsOf ("msDelayForPhase");
+
+    for (const auto& event : events)
+    {
+        if (event.kind == ParameterEvent::value)
+        {
+            EXPECT_TRUE (event.normalised >= 0.0f && event.normalised <= 1.0f) << event.normalised;
+        }
+    }
+
+    EXPECT_FLOAT_EQ (events[events.size() - 2].normalised, 1.0f);
+    EXPECT_FLOAT_EQ (plain ("msDelayForPhase"), 6.0f);
+}
+
+//==================================================================================================
+TEST_F (Bindings, smallKnobReadOutsFollowDragsOnly)
+{
+    auto& e = *editor;
+
+    // The host moving a knob while nobody drags it leaves its read-out on the name.
+    setPlain ("hpfHz", 400.0f);
+    EXPECT_EQ (e.hpfOverlay.displayState, SmallKnobTextOverlay::idle);
+
+    struct Row { InteractiveSlider& knob; SmallKnobTextOverlay& overlay; const char* unit; };
+
+    for (const auto& row : { Row { e.hpfKnob, e.hpfOverlay, "hz" }, Row { e.mixKnob, e.mixOverlay, "%" },
+                             Row { e.lpfKnob, e.lpfOverlay, "hz" } })
+    {
+        SCOPED_TRACE (row.overlay.labelText);
+        const auto centre = row.knob.getLocalBounds().getCentre().toFloat();
+        row.knob.mouseDown (mouseEvent (row.knob, centre, leftButton, centre));
+        EXPECT_EQ (row.overlay.displayState, SmallKnobTextOverlay::showing);
+
+        row.knob.mouseDrag (mouseEvent (row.knob, centre + juce::Point<float> (0.0f, 30.0f), leftButton, centre));
+        EXPECT_EQ (row.overlay.valueText, row.overlay.makeValueText());
+        EXPECT_TRUE (row.overlay.valueText.endsWith (row.unit)) << row.overlay.valueText;
+
+        const auto released = juce::Time::getMillisecondCounter();
+        row.knob.mouseUp (mouseEvent (row.knob, centre + juce::Point<float> (0.0f, 30.0f), 0, centre));
+        EXPECT_EQ (row.overlay.displayState, SmallKnobTextOverlay::holding);
+
+        // Held for 1.5 s after the release, then back to the name.
+        row.overlay.tick (released + 1400);
+        EXPECT_EQ (row.overlay.displayState, SmallKnobTextOverlay::holding);
+        row.overlay.tick (released + 1600);
+        row.overlay.tick (released + 2000);
+        EXPECT_EQ (row.overlay.displayState, SmallKnobTextOverlay::idle);
+    }
+
+    // The suffix the knobs append to their value texts.
+    EXPECT_TRUE (e.hpfKnob.getTextFromValue (100.0).endsWith ("Hz"));
+    EXPECT_TRUE (e.mixKnob.getTextFromValue (50.0).endsWith ("%"));
+    EXPECT_TRUE (e.lpfKnob.getTextFromValue (100.0).endsWith ("Hz"));
+}
+
+TEST_F (Bindings, metersReadTheProcessorsPositionsAndTheEditorsTransportCopy)
+{
+    auto& e = *editor;
+    ASSERT_TRUE (e.inputMeter.levelSource && e.inputMeter.activeSource);
+    ASSERT_TRUE (e.outputMeter.levelSource && e.outputMeter.activeSource);
+
+    processor.inputMeterPosition = 0.625f;
+    processor.outputMeterPosition = 0.25f;
+    EXPECT_EQ (e.inputMeter.levelSource(), 0.625f);
+    EXPECT_EQ (e.outputMeter.levelSource(), 0.25f);
+
+    for (auto active : { false, true })
+    {
+        e.transportActiveCopy = active;
+        EXPECT_EQ (e.inputMeter.activeSource(), active);
+        EXPECT_EQ (e.outputMeter.activeSource(), active);
+    }
+}
+
+TEST_F (Bindings, theAdvancedToggleFlipsOnEachClick)
+{
+    for (auto expected : { true, false })
+    {
+        click (editor->advancedToggleButton);
+        EXPECT_EQ (editor->advancedToggleButton.getToggleState(), expected);
+    }
+}

@@ -1,0 +1,276 @@
+// The window as built: its size, its children with their parents, bounds, visibility and order,
+// its painting, and how it starts on a processor in another slot or on a mono bus.
+
+#include "editor/EditorTestSupport.h"
+
+#include "VortaneBinaryData.h"
+
+#include <algorithm>
+
+using namespace editortest;
+
+namespace
+{
+    int zIndex (juce::Component& c)
+    {
+        return c.getParentComponent() != nullptr ? c.getParentComponent()->getIndexOfChildComponent (&c) : -1;
+    }
+
+    struct Child
+    {
+        const char* name;
+        juce::Component* component;
+        juce::Component* parent;
+        juce::Rectangle<int> bounds;
+        bool visible;
+    };
+
+    std::vector<Child> childTable (VortaneAudioProcessorEditor& e)
+    {
+        juce::Component* editor = &e;
+        juce::Component* info = &e.infoPanel;
+        juce::Component* advanced = &e.advancedPanel;
+
+        return {
+            { "previousPresetButton",  &e.previousPresetButton,  editor,   { 136, 15, 32, 34 },   true },
+            { "presetDisplayButton",   &e.presetDisplayButton,   editor,   { 168, 15, 176, 34 },  true },
+            { "nextPresetButton",      &e.nextPresetButton,      editor,   { 344, 15, 32, 34 },   true },
+            { "slotAButton",           &e.slotAButton,           editor,   { 382, 15, 34, 34 },   true },
+            { "slotBButton",           &e.slotBButton,           editor,   { 422, 15, 34, 34 },   true },
+            { "advancedToggleButton",  &e.advancedToggleButton,  editor,   { 462, 15, 34, 34 },   true },
+            { "sensitivityKnob",       &e.sensitivityKnob,       editor,   { 150, 112, 80, 80 },  true },
+            { "outputKnob",            &e.outputKnob,            editor,   { 277, 112, 80, 80 },  true },
+            { "vedoKnob",              &e.vedoKnob,              editor,   { 215, 192, 80, 80 },  true },
+            { "bypassButton",          &e.bypassButton,          editor,   { 232, 360, 48, 48 },  true },
+            { "ledImageComponent",     &e.ledImageComponent,     editor,   { 224, 288, 64, 64 },  true },
+            { "inputMeter",            &e.inputMeter,            editor,   { 64, 176, 8, 176 },   true },
+            { "outputMeter",           &e.outputMeter,           editor,   { 440, 176, 8, 176 },  true },
+            { "inputFader",            &e.inputFader,            editor,   { 38, 162, 60, 266 },  true },
+            { "outputFader",           &e.outputFader,           editor,   { 414, 162, 60, 266 }, true },
+            { "panelToggleHitbox",     &e.panelToggleHitbox,     editor,   { 16, 0, 128, 64 },    true },
+            { "infoPanel",             &e.infoPanel,             editor,   { 8, 72, 240, 288 },   false },
+            { "manualButton",          &e.manualButton,          info,     { 56, 152, 128, 32 },  true },
+            { "websiteButton",         &e.websiteButton,         info,     { 56, 192, 128, 32 },  true },
+            { "shortcutsButton",       &e.shortcutsButton,       info,     { 56, 232, 128, 32 },  true },
+            { "advancedPanel",         &e.advancedPanel,         editor,   { 256, 72, 240, 344 }, false },
+            { "channelModeButton",     &e.channelModeButton,     advanced, { 56, 24, 128, 32 },   true },
+            { "limiterModeButton",     &e.limiterModeButton,     advanced, { 56, 64, 128, 32 },   true },
+            { "polarityButton",        &e.polarityButton,        advanced, { 56, 104, 60, 32 },   true },
+            { "delayControl",          &e.delayControl,          advanced, { 124, 104, 60, 32 },  true },
+            { "filterPlacementButton", &e.filterPlacementButton, advanced, { 56, 144, 128, 32 },  true },
+            { "hpfKnob",               &e.hpfKnob,               advanced, { 16, 200, 64, 64 },   true },
+            { "mixKnob",               &e.mixKnob,               advanced, { 88, 200, 64, 64 },   true },
+            { "lpfKnob",               &e.lpfKnob,               advanced, { 160, 200, 64, 64 },  true },
+            { "hpfOverlay",            &e.hpfOverlay,            advanced, { 16, 272, 64, 16 },   true },
+            { "mixOverlay",            &e.mixOverlay,            advanced, { 88, 272, 64, 16 },   true },
+            { "lpfOverlay",            &e.lpfOverlay,            advanced, { 160, 272, 64, 16 },  true },
+            { "versionLabel",          &e.versionLabel,          advanced, { 16, 304, 208, 16 },  true },
+            { "bypassDimmer",          &e.bypassDimmer,          editor,   { 0, 64, 512, 464 },   false },
+        };
+    }
+
+    using EditorWindow = EditorFixture;
+}
+
+TEST_F (EditorWindow, isAFixed512By528WindowThatTheProcessorCreates)
+{
+    EXPECT_EQ (editor->getWidth(), 512);
+    EXPECT_EQ (editor->getHeight(), 528);
+    EXPECT_FALSE (editor->isResizable());
+
+    editor.reset();
+    std::unique_ptr<juce::AudioProcessorEditor> created (processor.createEditorIfNeeded());
+    EXPECT_NE (dynamic_cast<VortaneAudioProcessorEditor*> (created.get()), nullptr);
+    EXPECT_EQ (processor.getActiveEditor(), created.get());
+}
+
+TEST_F (EditorWindow, everyChildHasItsParentBoundsAndVisibility)
+{
+    for (const auto& child : childTable (*editor))
+    {
+        SCOPED_TRACE (child.name);
+        EXPECT_EQ (child.component->getParentComponent(), child.parent);
+        EXPECT_EQ (child.component->getBounds(), child.bounds);
+        EXPECT_EQ (child.component->isVisible(), child.visible);
+    }
+
+    // The overlays that show only when they flash sit hidden over the editor.
+    for (auto* overlay : { &editor->presetLoadFlash, &editor->buttonFlash })
+    {
+        EXPECT_EQ (overlay->getParentComponent(), editor.get());
+        EXPECT_FALSE (overlay->isVisible());
+    }
+
+    // Nothing else is a child: the table covers the whole window.
+    EXPECT_EQ (editor->getNumChildComponents(), 21);
+    EXPECT_EQ (editor->infoPanel.getNumChildComponents(), 3);
+    EXPECT_EQ (editor->advancedPanel.getNumChildComponents(), 12);
+}
+
+TEST_F (EditorWindow, metersSitBehindTheirFadersAndTheOverlaysAboveTheControls)
+{
+    auto& e = *editor;
+    EXPECT_LT (zIndex (e.inputMeter), zIndex (e.inputFader));
+    EXPECT_LT (zIndex (e.outputMeter), zIndex (e.outputFader));
+
+    // The dimmer covers the whole pedal below the header.
+    for (juce::Component* control : { (juce::Component*) &e.sensitivityKnob, (juce::Component*) &e.outputKnob, (juce::Component*) &e.vedoKnob,
+                                      (juce::Component*) &e.inputFader, (juce::Component*) &e.outputFader,
+                                      (juce::Component*) &e.inputMeter, (juce::Component*) &e.outputMeter,
+                                      (juce::Component*) &e.bypassButton, (juce::Component*) &e.ledImageComponent,
+                                      (juce::Component*) &e.panelToggleHitbox })
+        EXPECT_LT (zIndex (*control), zIndex (e.bypassDimmer)) << control->getName();
+
+    // The flashes are the top two children, the button flash last.
+    const auto count = e.getNumChildComponents();
+    EXPECT_EQ (zIndex (e.buttonFlash), count - 1);
+    EXPECT_EQ (zIndex (e.presetLoadFlash), count - 2);
+}
+
+TEST_F (EditorWindow, childrenTakeTheirSettings)
+{
+    auto& e = *editor;
+
+    for (auto* knob : { &e.sensitivityKnob, &e.outputKnob, &e.vedoKnob, &e.hpfKnob, &e.mixKnob, &e.lpfKnob })
+    {
+        EXPECT_EQ (knob->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
+        EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::NoTextBox);
+        EXPECT_FALSE (knob->getWantsKeyboardFocus());
+    }
+
+    // The large knobs take the editor's look, the small ones the one shared small-knob look.
+    EXPECT_EQ (&e.sensitivityKnob.getLookAndFeel(), &e.phatLookAndFeel);
+    EXPECT_EQ (&e.hpfKnob.getLookAndFeel(), &e.mixKnob.getLookAndFeel());
+    EXPECT_NE (&e.hpfKnob.getLookAndFeel(), &e.phatLookAndFeel);
+
+    EXPECT_EQ (e.inputFader.thumbSize, 16);
+    EXPECT_EQ (e.outputFader.thumbSize, 16);
+    EXPECT_EQ (e.inputFader.name, "IN");
+    EXPECT_EQ (e.outputFader.name, "OUT");
+
+    EXPECT_TRUE (e.bypassButton.drawOnlyWhenDown);
+    EXPECT_TRUE (e.bypassButton.onImage.isValid());
+    EXPECT_EQ (e.bypassButton.offImage, e.bypassButton.onImage);
+    EXPECT_EQ (e.ledImageComponent.getImage().getWidth(), 128);
+
+    bool selfClicks = true, childClicks = true;
+    e.ledImageComponent.getInterceptsMouseClicks (selfClicks, childClicks);
+    EXPECT_FALSE (selfClicks);
+    e.bypassDimmer.getInterceptsMouseClicks (selfClicks, childClicks);
+    EXPECT_FALSE (selfClicks);
+
+    EXPECT_EQ (e.bypassDimmer.flashColour, juce::Colour (0xff000000));
+    EXPECT_EQ (e.bypassDimmer.cornerSize, 0.0f);
+    EXPECT_EQ (e.presetLoadFlash.flashColour, juce::Colour (0xffffffff));
+    EXPECT_FALSE (e.presetLoadFlash.roundTopLeft || e.presetLoadFlash.roundTopRight
+                  || e.presetLoadFlash.roundBottomRight || e.presetLoadFlash.roundBottomLeft);
+
+    EXPECT_EQ (e.versionLabel.getText(), "VORTANE v1.2.3");
+    EXPECT_EQ (e.versionLabel.getJustificationType(), juce::Justification (juce::Justification::centred));
+    EXPECT_EQ (e.versionLabel.findColour (juce::Label::textColourId), juce::Colour (0xffffffff));
+
+    EXPECT_EQ (e.hpfOverlay.attachedSlider, &e.hpfKnob);
+    EXPECT_EQ (e.mixOverlay.attachedSlider, &e.mixKnob);
+    EXPECT_EQ (e.lpfOverlay.attachedSlider, &e.lpfKnob);
+    EXPECT_EQ (e.hpfOverlay.labelText + e.mixOverlay.labelText + e.lpfOverlay.labelText, "hpfmixlpf");
+    EXPECT_EQ (e.mixOverlay.unitMode, 1);
+    EXPECT_EQ (e.hpfOverlay.unitMode + e.lpfOverlay.unitMode, 0);
+
+    EXPECT_EQ (e.shortcutsButton.getProperties()["role"].toString(), "shortcut");
+    EXPECT_TRUE (e.presetDisplayButton.getTriggeredOnMouseDown());
+    EXPECT_TRUE (e.advancedToggleButton.getClickingTogglesState());
+    EXPECT_FALSE (e.slotAButton.getClickingTogglesState());
+    EXPECT_TRUE (e.channelModeButton.getClickingTogglesState());
+    EXPECT_TRUE (e.polarityButton.getClickingTogglesState());
+    EXPECT_TRUE (e.filterPlacementButton.getClickingTogglesState());
+    EXPECT_FALSE (e.limiterModeButton.getClickingTogglesState());
+
+    // The header reads as one bar "<" display ">" with round A, B and "+".
+    EXPECT_TRUE (e.previousPresetButton.roundTopLeft && e.previousPresetButton.roundBottomLeft);
+    EXPECT_FALSE (e.previousPresetButton.roundTopRight || e.previousPresetButton.roundBottomRight);
+    EXPECT_TRUE (e.nextPresetButton.roundTopRight && e.nextPresetButton.roundBottomRight);
+    EXPECT_FALSE (e.nextPresetButton.roundTopLeft || e.nextPresetButton.roundBottomLeft);
+    EXPECT_EQ (e.presetDisplayButton.cornerRadius, 0.0f);
+
+    for (auto* button : { &e.previousPresetButton, &e.nextPresetButton, &e.presetDisplayButton,
+                          &e.slotAButton, &e.slotBButton, &e.advancedToggleButton })
+        EXPECT_TRUE (button->hoverFill);
+}
+
+TEST_F (EditorWindow, paintsTheBackgroundArtworkAtHalfItsSize)
+{
+    const auto snapshot = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+
+    // The artwork as the editor should draw it, and nothing else.
+    const auto artwork = juce::ImageCache::getFromMemory (VortaneBinaryData::background_png, VortaneBinaryData::background_pngSize);
+    ASSERT_EQ (artwork.getWidth(), 1024);
+    juce::Image expected (juce::Image::ARGB, 512, 528, true);
+    {
+        juce::Graphics g (expected);
+        g.drawImage (artwork, expected.getBounds().toFloat(), juce::RectanglePlacement::fillDestination);
+    }
+
+    // Points that no child covers: the header's right end, the pedal's face and its corner screws.
+    for (auto point : { juce::Point<int> (505, 5), juce::Point<int> (256, 500), juce::Point<int> (30, 92),
+                        juce::Point<int> (482, 504), juce::Point<int> (200, 300), juce::Point<int> (6, 300) })
+    {
+        const auto got = snapshot.getPixelAt (point.x, point.y);
+        const auto want = expected.getPixelAt (point.x, point.y);
+        EXPECT_TRUE (std::abs (got.getRed() - want.getRed()) <= 2 && std::abs (got.getGreen() - want.getGreen()) <= 2
+                     && std::abs (got.getBlue() - want.getBlue()) <= 2)
+            << point.toString() << ": " << got.toDisplayString (true) << " instead of " << want.toDisplayString (true);
+    }
+}
+
+TEST_F (EditorWindow, anotherSizeMovesOnlyTheDimmerWhichCoversEverythingBelowTheHeader)
+{
+    struct Size { int width, height; juce::Rectangle<int> dimmer; };
+
+    for (const auto& size : { Size { 600, 700, { 0, 64, 600, 636 } }, Size { 300, 40, { 0, 64, 300, 0 } },
+                              Size { 512, 528, { 0, 64, 512, 464 } } })
+    {
+        editor->setSize (size.width, size.height);
+        EXPECT_EQ (editor->bypassDimmer.getBounds(), size.dimmer);
+
+        for (const auto& child : childTable (*editor))
+        {
+            if (child.component != &editor->bypassDimmer)
+            {
+                EXPECT_EQ (child.component->getBounds(), child.bounds) << child.name << " at " << size.width << " x " << size.height;
+            }
+        }
+    }
+}
+
+TEST_F (EditorWindow, opensOnTheProcessorsActiveSlot)
+{
+    EXPECT_EQ (editor->activeSlot, 0);
+    EXPECT_TRUE (editor->slotAButton.selected);
+    EXPECT_FALSE (editor->slotBButton.selected);
+
+    // The slots exist once the host has prepared the processor.
+    processor.prepareToPlay (48000.0, 512);
+    processor.selectSlotB();
+    ASSERT_FALSE (processor.isStateA);
+    openEditor();
+
+    EXPECT_EQ (editor->activeSlot, 1);
+    EXPECT_TRUE (editor->slotBButton.selected);
+    EXPECT_FALSE (editor->slotAButton.selected);
+}
+
+TEST_F (EditorWindow, readsTheChannelCountsOfTheMainBuses)
+{
+    EXPECT_EQ (editor->inputChannels, 2);
+    EXPECT_EQ (editor->outputChannels, 2);
+
+    editor.reset();
+    juce::AudioProcessor::BusesLayout mono;
+    mono.inputBuses.add (juce::AudioChannelSet::mono());
+    mono.outputBuses.add (juce::AudioChannelSet::mono());
+    ASSERT_TRUE (processor.setBusesLayout (mono));
+    openEditor();
+
+    EXPECT_EQ (editor->inputChannels, 1);
+    EXPECT_EQ (editor->outputChannels, 1);
+}

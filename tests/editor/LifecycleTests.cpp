@@ -1,0 +1,117 @@
+// Opening and closing the window: many times over, two windows on two processors, and a host that
+// destroys the window on another thread while the message thread waits.
+
+#include "editor/EditorTestSupport.h"
+
+#include <thread>
+
+using namespace editortest;
+
+namespace
+{
+    using Lifecycle = EditorFixture;
+
+    /** A stand-in for a dialog host or a call-out: it only notes when it is deleted. */
+    struct DeletionProbe : public juce::Component
+    {
+        explicit DeletionProbe (bool& flagToSet) : flag (flagToSet) {}
+        ~DeletionProbe() override { flag = true; }
+        bool& flag;
+    };
+
+    /** After the editor has gone, nothing the processor or the host does may reach it. */
+    void exerciseProcessorWithoutEditor (VortaneAudioProcessor& processor)
+    {
+        for (auto* parameter : processor.getParameters())
+            parameter->setValueNotifyingHost (0.7f);
+
+        processor.inputMeterPosition = 0.5f;
+        processor.triggerStateChanged();
+        testing_support::pumpMessages (40);
+    }
+}
+
+TEST_F (Lifecycle, fiftyWindowsOpenAndCloseOnOneProcessor)
+{
+    editor.reset();
+
+    for (int i = 0; i < 50; ++i)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditorIfNeeded());
+        ASSERT_NE (window, nullptr);
+        ASSERT_EQ (window->getWidth(), 512);
+
+        // Alternate between closing at once and closing after the window's timer and posted calls ran.
+        if (i % 2 == 1)
+            testing_support::pumpMessages (20);
+
+        window.reset();
+        EXPECT_EQ (processor.getActiveEditor(), nullptr);
+    }
+
+    exerciseProcessorWithoutEditor (processor);
+}
+
+TEST_F (Lifecycle, twoWindowsOnTwoProcessorsEachFollowTheirOwn)
+{
+    VortaneAudioProcessor secondProcessor;
+    VortaneAudioProcessorEditor secondEditor (secondProcessor);
+
+    setPlain ("vedoPedalVedo", 20.0f);
+    secondProcessor.valueTreeState.getParameter ("vedoPedalVedo")->setValueNotifyingHost (0.9f);
+
+    EXPECT_FLOAT_EQ ((float) editor->vedoKnob.getValue(), 20.0f);
+    EXPECT_FLOAT_EQ ((float) secondEditor.vedoKnob.getValue(), 90.0f);
+
+    // A drag in the second window moves only the second processor.
+    recorder.clear();
+    dragBy (secondEditor.sensitivityKnob, 0.0f, -50.0f);
+    EXPECT_TRUE (recorder.all().empty());
+    EXPECT_FLOAT_EQ (plain ("vedoPedalSensitivity"), 5.0f);
+    EXPECT_GT (secondProcessor.valueTreeState.getRawParameterValue ("vedoPedalSensitivity")->load(), 5.0f);
+
+    testing_support::pumpMessages (40);
+
+    // Closing the first window leaves the second one working.
+    editor.reset();
+    secondProcessor.valueTreeState.getParameter ("vedoPedalVedo")->setValueNotifyingHost (0.1f);
+    EXPECT_FLOAT_EQ ((float) secondEditor.vedoKnob.getValue(), 10.0f);
+    exerciseProcessorWithoutEditor (processor);
+}
+
+TEST_F (Lifecycle, closingOnTheMessageThreadDeletesDialogsAndForgetsNothingAlive)
+{
+    bool dialogDeleted = false;
+    editor->dialogStack.push_back (std::make_unique<DeletionProbe> (dialogDeleted));
+    editor->addChildComponent (editor->dialogStack.back().get());
+
+    editor.reset();
+
+    EXPECT_TRUE (dialogDeleted);
+    exerciseProcessorWithoutEditor (processor);
+}
+
+TEST_F (Lifecycle, aWindowDestroyedOnAnotherThreadDeletesItsDialogsAndLeavesTheCalloutsAlone)
+{
+    bool dialogDeleted = false, calloutDeleted = false;
+    editor->dialogStack.push_back (std::make_unique<DeletionProbe> (dialogDeleted));
+    editor->addChildComponent (editor->dialogStack.back().get());
+    editor->dialogCount = 1;
+
+    // The call-out is not the editor's to delete there: it is only forgotten.
+    auto callout = std::make_unique<DeletionProbe> (calloutDeleted);
+    editor->presetCallout = callout.get();
+
+    testing_support::pumpMessages (20);
+
+    // The message thread blocks in join() while the host's thread deletes the window.
+    std::thread host ([this] { editor.reset(); });
+    host.join();
+
+    EXPECT_TRUE (dialogDeleted);
+    EXPECT_FALSE (calloutDeleted);
+    callout.reset();
+
+    // Whatever the window had queued finds nothing when the message thread runs again.
+    exerciseProcessorWithoutEditor (processor);
+}
