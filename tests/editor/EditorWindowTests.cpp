@@ -252,11 +252,26 @@ TEST_F (EditorWindow, opensOnTheProcessorsActiveSlot)
     processor.prepareToPlay (48000.0, 512);
     processor.selectSlotB();
     ASSERT_FALSE (processor.isStateA);
+    processor.setSlotPresetNames ("Factory/Default", "Factory/Glue Factory");
     openEditor();
 
     EXPECT_EQ (editor->activeSlot, 1);
     EXPECT_TRUE (editor->slotBButton.selected);
     EXPECT_FALSE (editor->slotAButton.selected);
+    EXPECT_EQ (editor->presetDisplayButton.getButtonText().trim(), "Glue Factory");
+}
+
+TEST_F (EditorWindow, opensOnABypassedProcessorWithTheLedOffAndTheDimmerComing)
+{
+    EXPECT_TRUE (editor->ledImageComponent.isVisible());
+    EXPECT_FALSE (editor->bypassDimmerShown);
+
+    setPlain ("bypassOn", 1.0f);
+    openEditor();
+
+    EXPECT_FALSE (editor->ledImageComponent.isVisible());
+    EXPECT_TRUE (editor->bypassDimmerShown);
+    EXPECT_TRUE (editor->bypassDimmer.isVisible());
 }
 
 TEST_F (EditorWindow, readsTheChannelCountsOfTheMainBuses)
@@ -273,4 +288,5 @@ TEST_F (EditorWindow, readsTheChannelCountsOfTheMainBuses)
 
     EXPECT_EQ (editor->inputChannels, 1);
     EXPECT_EQ (editor->outputChannels, 1);
+    EXPECT_EQ (editor->channelModeButton.getButtonText(), "MONO");
 }
