@@ -49,6 +49,15 @@ namespace
         return buses.isEmpty() ? 0 : buses.getReference (0).size();
     }
 
+    /** Deletes the open dialog hosts, bottom first; a host deleted this way delivers no result. */
+    void deleteDialogHosts (std::vector<std::unique_ptr<juce::Component>>& stack)
+    {
+        for (auto& host : stack)
+            host.reset();
+
+        stack.clear();
+    }
+
     bool onMessageThread()
     {
         auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
@@ -356,14 +365,14 @@ VortaneAudioProcessorEditor::~VortaneAudioProcessorEditor()
         closePresetMenu();
         closeSlotMenu();
         stopControlAnimations();
-        dialogStack.clear();
+        deleteDialogHosts (dialogStack);
         layoutDialogStack();
     }
     else
     {
         presetCallout = nullptr;
         slotCallout = nullptr;
-        dialogStack.clear();
+        deleteDialogHosts (dialogStack);
         topDialog = nullptr;
         dialogCount = 0;
     }

@@ -2,6 +2,8 @@
 // destroys the window on another thread while the message thread waits.
 
 #include "editor/EditorTestSupport.h"
+#include "editor/dialog/EmbeddedDialogHost.h"
+#include "editor/dialog/QelDialog.h"
 
 #include <thread>
 
@@ -79,15 +81,26 @@ TEST_F (Lifecycle, twoWindowsOnTwoProcessorsEachFollowTheirOwn)
     exerciseProcessorWithoutEditor (processor);
 }
 
-TEST_F (Lifecycle, closingOnTheMessageThreadDeletesDialogsAndForgetsNothingAlive)
+TEST_F (Lifecycle, closingWithDialogsOpenDeletesThemWithoutAResult)
 {
-    bool dialogDeleted = false;
-    editor->dialogStack.push_back (std::make_unique<DeletionProbe> (dialogDeleted));
-    editor->addChildComponent (editor->dialogStack.back().get());
+    int results = 0;
+    QelDialog::showConfirmDialog (editor.get(), "Delete Preset", "Sure?", "Delete", "Cancel", [&results] (int) { ++results; });
+    QelDialog::showPresetNameDialog (editor.get(), "Save Preset", "Name", "My Preset", [&results] (int, juce::String) { ++results; });
+    ASSERT_EQ (editor->dialogCount, 2);
+
+    // A close is already on its way when the window goes.
+    auto* top = dynamic_cast<QelDialog::EmbeddedDialogHost*> (editor->topDialog.getComponent());
+    ASSERT_NE (top, nullptr);
+    top->close (1);
+
+    bool lowestDeleted = false;
+    editor->dialogStack.insert (editor->dialogStack.begin(), std::make_unique<DeletionProbe> (lowestDeleted));
 
     editor.reset();
+    testing_support::pumpMessages (40);
 
-    EXPECT_TRUE (dialogDeleted);
+    EXPECT_TRUE (lowestDeleted);
+    EXPECT_EQ (results, 0);
     exerciseProcessorWithoutEditor (processor);
 }
 
