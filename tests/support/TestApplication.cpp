@@ -1,49 +1,22 @@
-// Runs the GoogleTest tests inside a JUCE application, on its message thread, for tests that need a
-// real window on an X display, keyboard focus or isShowing(). Run it under xvfb-run when there is
-// no display. Tests wait for windows with testing_support::pumpMessages.
+// Runs the GoogleTest tests of an executable whose tests open real windows on an X display (under
+// xvfb-run when there is none), keyboard focus or isShowing(). The tests run on the message thread,
+// straight from main, and wait for windows with testing_support::pumpMessages.
+//
+// They do not run inside a callback of a JUCE application's message loop: the tests pump messages
+// themselves, and pumping from inside a message callback can leave JUCE's Linux message queue
+// without its wake-up, so that the application's quit message is never delivered.
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <string>
-#include <vector>
-
-namespace
+int main (int argc, char** argv)
 {
-    class TestApplication final : public juce::JUCEApplication
-    {
-    public:
-        const juce::String getApplicationName() override    { return "VORTANE tests"; }
-        const juce::String getApplicationVersion() override { return "1"; }
-        bool moreThanOneInstanceAllowed() override          { return true; }
+    testing::InitGoogleTest (&argc, argv);
 
-        void initialise (const juce::String&) override
-        {
-            // The tests start once the application's message loop runs.
-            juce::MessageManager::callAsync ([this]
-            {
-                std::vector<std::string> arguments { "tests" };
+    // Counts as a JUCE application, so that JUCE's X layer installs its own error handlers: Xlib's
+    // default handler ends the process at the first X error that setting up a window raises.
+    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; };
 
-                for (const auto& argument : getCommandLineParameterArray())
-                    arguments.push_back (argument.toStdString());
-
-                std::vector<char*> argv;
-
-                for (auto& argument : arguments)
-                    argv.push_back (argument.data());
-
-                auto argc = (int) argv.size();
-                testing::InitGoogleTest (&argc, argv.data());
-
-                setApplicationReturnValue (RUN_ALL_TESTS());
-                quit();
-            });
-        }
-
-        void shutdown() override {}
-
-        void anotherInstanceStarted (const juce::String&) override {}
-    };
+    juce::ScopedJuceInitialiser_GUI juce;
+    return RUN_ALL_TESTS();
 }
-
-START_JUCE_APPLICATION (TestApplication)
