@@ -1,0 +1,460 @@
+// The editor's preset list built from real files, stepping through it, loading with its fallbacks,
+// and the text of the preset display.
+
+#include "editor/EditorTestSupport.h"
+
+#include "engine/PresetManager.h"
+
+#include <map>
+
+using namespace editortest;
+
+namespace
+{
+    const char* const factoryFiles[] { "Default.qel", "Drumzilla Hug.qel", "Glue Factory.qel", "Punchy Pancakes.qel",
+                                       "Whisper Smasher.qel" };
+
+    class Presets : public EditorFixture
+    {
+    public:
+        // The factory presets are written once per process, into the first store: write them here too.
+        Presets()   { writeFactoryPresets(); }
+
+        void writeFactoryPresets()
+        {
+            for (auto* file : factoryFiles)
+                EXPECT_TRUE (processor.presetManager->writeFactoryPreset (file, PresetManager::getFactoryPresetXml (file), true));
+        }
+
+        const juce::File& root() const  { return processor.presetManager->getPresetRoot(); }
+
+        /** Writes a preset file below the root, its values those of the live state. */
+        juce::File writePreset (const juce::String& relativePath)
+        {
+            const auto file = root().getChildFile (relativePath);
+            file.getParentDirectory().createDirectory();
+            EXPECT_EQ (processor.presetManager->savePresetFile (file).code, 0) << relativePath;
+            return file;
+        }
+
+        void removeEveryPreset()
+        {
+            for (const auto& file : root().findChildFiles (juce::File::findFiles, true, "*"))
+                file.deleteFile();
+        }
+
+        std::vector<juce::String> listedPaths()
+        {
+            editor->refreshPresetList();
+            std::vector<juce::String> paths;
+
+            for (const auto& entry : editor->presetList)
+                paths.push_back (entry.path);
+
+            return paths;
+        }
+
+        /** The plain values a factory preset file holds, by parameter ID. */
+        static std::map<juce::String, float> factoryValues (const juce::String& fileName)
+        {
+            std::map<juce::String, float> values;
+
+            if (auto xml = juce::parseXML (PresetManager::getFactoryPresetXml (fileName)))
+                for (auto* param : xml->getChildWithTagNameIterator ("PARAM"))
+                    values[param->getStringAttribute ("id")] = (float) param->getDoubleAttribute ("value");
+
+            return values;
+        }
+
+        /** The live parameters hold the factory preset's values, bypass aside. */
+        ::testing::AssertionResult holdsFactoryPreset (const juce::String& fileName)
+        {
+            const auto values = factoryValues (fileName);
+
+            if (values.empty())
+                return ::testing::AssertionFailure() << "no factory preset " << fileName;
+
+            for (const auto& [id, value] : values)
+            {
+                if (id == "bypassOn")
+                    continue;
+
+                auto& p = parameter (id);
+                const auto expected = p.convertFrom0to1 (p.convertTo0to1 (value));
+
+                if (std::abs (plain (id) - expected) > 1.0e-3f * juce::jmax (1.0f, std::abs (expected)))
+                    return ::testing::AssertionFailure() << id << " is " << plain (id) << ", not " << expected << " of " << fileName;
+            }
+
+            return ::testing::AssertionSuccess();
+        }
+
+        /** Ticks the preset-load flash through its 50 ms rise and 300 ms fall. */
+        void runFlashOut()
+        {
+            const auto start = editor->presetLoadFlash.startMs;
+            editor->tickAnimations (start + 50);
+            editor->tickAnimations (start + 350);
+        }
+
+        juce::String processorSlotName (int slot)
+        {
+            juce::String names[2];
+            processor.getSlotPresetNames (names[0], names[1]);
+            return names[slot];
+        }
+    };
+
+    const std::vector<juce::String> factoryPaths { "Factory/Default", "Factory/Drumzilla Hug", "Factory/Glue Factory",
+                                                   "Factory/Punchy Pancakes", "Factory/Whisper Smasher" };
+}
+
+//==================================================================================================
+TEST_F (Presets, theListIsTheStoreInNaturalOrderWithTheDefaultAlwaysThere)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> add, remove;
+        std::vector<juce::String> expected;
+    };
+
+    const Case cases[] {
+        { "digits by value, case ignored, a name that ends before the same name with more",
+          { "User/b.qel", "User/A.qel", "User/a 10.qel", "User/a 2.qel" }, {},
+          { "Factory/Default", "Factory/Drumzilla Hug", "Factory/Glue Factory", "Factory/Punchy Pancakes",
+            "Factory/Whisper Smasher", "User/A", "User/a 2", "User/a 10", "User/b" } },
+        { "a missing default is appended last, after the user presets",
+          { "User/Kick.qel" }, { "Factory/Default.qel" },
+          { "Factory/Drumzilla Hug", "Factory/Glue Factory", "Factory/Punchy Pancakes", "Factory/Whisper Smasher",
+            "User/Kick", "Factory/Default" } },
+        { "the default in other letters counts",
+          { "factory/default.qel" }, { "Factory/Default.qel" },
+          { "factory/default", "Factory/Drumzilla Hug", "Factory/Glue Factory", "Factory/Punchy Pancakes",
+            "Factory/Whisper Smasher" } },
+        { "an empty store lists the default alone", {}, { "*" }, { "Factory/Default" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        removeEveryPreset();
+        editor->presetListLoaded = false;
+
+        writeFactoryPresets();
+
+        for (auto* path : c.remove)
+            if (juce::String (path) == "*")
+                removeEveryPreset();
+            else
+                EXPECT_TRUE (root().getChildFile (path).deleteFile());
+
+        for (auto* path : c.add)
+            writePreset (path);
+
+        EXPECT_EQ (listedPaths(), c.expected);
+        EXPECT_TRUE (editor->presetListLoaded);
+    }
+
+    // The appended default is a factory entry named "Default".
+    const auto& last = editor->presetList.back();
+    EXPECT_EQ (last.displayName, "Default");
+    EXPECT_TRUE (last.isFactory);
+}
+
+TEST_F (Presets, categoriesGroupByTheFirstFolderAndKeepLooseFilesApart)
+{
+    for (auto* path : { "User/b.qel", "User/Default.qel", "User/Drums/Kick.qel", "Kick.qel", "Factory/Alpha.qel" })
+        writePreset (path);
+
+    editor->refreshPresetList();
+    const auto categories = editor->buildPresetCategories();
+
+    const auto namesOf = [] (const std::vector<PresetEntry>& entries)
+    {
+        std::vector<juce::String> names;
+
+        for (const auto& entry : entries)
+            names.push_back (entry.displayName);
+
+        return names;
+    };
+
+    ASSERT_EQ (categories.categories.size(), 2u);
+
+    // The default heads the factory group even where another name sorts first; elsewhere "Default"
+    // is a name like any other.
+    EXPECT_EQ (namesOf (categories.categories.at ("Factory")),
+               (std::vector<juce::String> { "Default", "Alpha", "Drumzilla Hug", "Glue Factory", "Punchy Pancakes", "Whisper Smasher" }));
+    EXPECT_EQ (namesOf (categories.categories.at ("User")), (std::vector<juce::String> { "b", "Default", "Kick" }));
+
+    // A file lying in the root has no category.
+    ASSERT_EQ (categories.loose.size(), 1u);
+    EXPECT_EQ (categories.loose[0].path, "Kick");
+    EXPECT_EQ (categories.loose[0].displayName, "Kick");
+    EXPECT_FALSE (categories.loose[0].isFactory);
+
+    // 'User/Drums/Kick' is in "User" under its last part.
+    const auto& user = categories.categories.at ("User");
+    EXPECT_TRUE (std::any_of (user.begin(), user.end(), [] (const PresetEntry& e) { return e.path == "User/Drums/Kick"; }));
+
+    // Nothing listed at all still offers the default.
+    editor->presetList.clear();
+    const auto empty = editor->buildPresetCategories();
+    EXPECT_TRUE (empty.categories.empty());
+    ASSERT_EQ (empty.loose.size(), 1u);
+    EXPECT_EQ (empty.loose[0].path, "Factory/Default");
+}
+
+TEST_F (Presets, pathsSplitIntoCategoryAndNameOnlyAroundAnInnerSlash)
+{
+    struct Case { const char* path; bool splits; const char* category; const char* name; };
+
+    for (const auto& c : { Case { "User/Drums/Kick", true, "User", "Kick" }, Case { "Factory/Default", true, "Factory", "Default" },
+                           Case { "Kick", false, "-", "-" }, Case { "/Kick", false, "-", "-" }, Case { "User/", false, "-", "-" },
+                           Case { "a/b/", false, "a", "" } })
+    {
+        juce::String category ("-"), name ("-");
+        EXPECT_EQ (editor->splitPresetPath (c.path, category, name), c.splits) << c.path;
+        EXPECT_EQ (category, c.category) << c.path;
+        EXPECT_EQ (name, c.name) << c.path;
+    }
+}
+
+//==================================================================================================
+TEST_F (Presets, steppingWrapsAtBothEndsAndStartsFromTheFirstForAnUnknownName)
+{
+    struct Case { const char* current; int direction; const char* loaded; };
+
+    const Case cases[] {
+        { "Factory/Whisper Smasher", +1, "Factory/Default" },        // last to first
+        { "Factory/Default",         -1, "Factory/Whisper Smasher" }, // first to last
+        { "Factory/Glue Factory",    +1, "Factory/Punchy Pancakes" },
+        { "factory/glue factory",    -1, "Factory/Drumzilla Hug" },   // found ignoring case
+        { "User/Not There",          +1, "Factory/Drumzilla Hug" },   // unknown: from index 0
+        { "User/Not There",          -1, "Factory/Whisper Smasher" },
+        { "",                        +1, "Factory/Drumzilla Hug" },   // empty: the first is current
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.current) + (c.direction > 0 ? " >" : " <"));
+        editor->slotNameCopies[0] = c.current;
+        editor->stepPreset (c.direction);
+
+        EXPECT_EQ (editor->slotNameCopies[0], c.loaded);
+        EXPECT_EQ (processorSlotName (0), c.loaded);
+        EXPECT_TRUE (holdsFactoryPreset (juce::String (c.loaded).fromFirstOccurrenceOf ("/", false, false) + ".qel"));
+    }
+
+    // The buttons do the same: ">" from the last preset gives the first, "<" then the last.
+    editor->slotNameCopies[0] = factoryPaths.back();
+    click (editor->nextPresetButton);
+    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+    click (editor->previousPresetButton);
+    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Whisper Smasher");
+
+    // A list of one entry reloads it.
+    removeEveryPreset();
+    processor.presetManager->writeFactoryPreset ("Default.qel", PresetManager::getFactoryPresetXml ("Default.qel"), true);
+    editor->refreshPresetList();
+    setPlain ("vedoPedalVedo", 77.0f);
+    editor->stepPreset (+1);
+    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+    EXPECT_TRUE (holdsFactoryPreset ("Default.qel"));
+}
+
+TEST_F (Presets, aLoadRecordsTheTrimmedNameFlashesAndTakesAFreshBaseline)
+{
+    auto& e = *editor;
+    setPlain ("vedoPedalVedo", 77.0f);
+    e.timerCallback();
+    ASSERT_EQ (e.presetDisplayButton.getButtonText(), " Default * ");
+
+    e.loadPresetEntry ("  Factory/Glue Factory  ");
+
+    EXPECT_EQ (e.slotNameCopies[0], "Factory/Glue Factory");
+    EXPECT_EQ (processorSlotName (0), "Factory/Glue Factory");
+    EXPECT_TRUE (holdsFactoryPreset ("Glue Factory.qel"));
+    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory ");
+
+    // A clean slot with the loaded values as its baseline, in the editor as in the processor.
+    EXPECT_FALSE (processor.slotDirty[0]);
+    EXPECT_FALSE (e.slotDirtyCopies[0]);
+    EXPECT_TRUE (e.slotHasBaselineCopies[0]);
+
+    for (int i = 0; i < VortaneAudioProcessorEditor::numComparedParams; ++i)
+        EXPECT_EQ (e.slotBaselineCopies[0][i], processor.slotBaseline[0][i].load()) << i;
+
+    EXPECT_EQ (e.slotBaselineCopies[0][4], parameter ("vedoPedalVedo").getValue());
+
+    // The display flashes, also when the same preset loads again; the controls follow at once.
+    EXPECT_TRUE (e.presetLoadFlash.isVisible());
+    EXPECT_EQ (e.presetLoadFlash.getBounds(), e.presetDisplayButton.getBounds());
+    EXPECT_EQ (e.presetLoadFlash.peakAlpha, 0.4f);
+    runFlashOut();
+    ASSERT_FALSE (e.presetLoadFlash.isVisible());
+
+    e.loadPresetEntry ("Factory/Glue Factory");
+    EXPECT_TRUE (e.presetLoadFlash.isVisible());
+
+    // An empty path loads the fallback.
+    e.loadPresetEntry ("   ");
+    EXPECT_EQ (e.slotNameCopies[0], "Factory/Default");
+    EXPECT_TRUE (holdsFactoryPreset ("Default.qel"));
+}
+
+TEST_F (Presets, aLoadNeverSwitchesBypassAndSendsItNoGesture)
+{
+    for (auto bypass : { 1.0f, 0.0f })
+    {
+        setPlain ("bypassOn", bypass);
+        recorder.clear();
+
+        for (const auto& path : factoryPaths)
+        {
+            editor->loadPresetEntry (path);
+            EXPECT_EQ (plain ("bypassOn"), bypass) << path;
+        }
+
+        EXPECT_EQ (recorder.count ("bypassOn", ParameterEvent::begin), 0);
+    }
+}
+
+TEST_F (Presets, aMissingPresetFallsBackToTheDefaultAndKeepsBypass)
+{
+    ASSERT_EQ (processor.presetManager->savePresetByName ("Gone").code, 0);
+    ASSERT_TRUE (processor.presetManager->resolvePresetFile ("User/Gone").deleteFile());
+    setPlain ("bypassOn", 1.0f);
+    setPlain ("vedoPedalVedo", 77.0f);
+
+    editor->loadPresetEntry ("User/Gone");
+
+    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+    EXPECT_EQ (processorSlotName (0), "Factory/Default");
+    EXPECT_TRUE (holdsFactoryPreset ("Default.qel"));
+    EXPECT_EQ (plain ("bypassOn"), 1.0f);
+    EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Default ");
+
+    // Without the factory default, a "Default" in the user folder stands in.
+    ASSERT_TRUE (processor.presetManager->resolvePresetFile ("Factory/Default").deleteFile());
+    setPlain ("vedoPedalVedo", 77.0f);
+    writePreset ("User/Default.qel");
+    setPlain ("vedoPedalVedo", 12.0f);
+
+    editor->loadPresetEntry ("User/Gone");
+    EXPECT_EQ (editor->slotNameCopies[0], "Default");
+    EXPECT_EQ (plain ("vedoPedalVedo"), 77.0f);
+}
+
+TEST_F (Presets, aNameReachingOutsideThePresetRootLoadsNothingOutThere)
+{
+    // A preset file next to the store, with values of its own, that a host state names.
+    setPlain ("vedoPedalVedo", 91.0f);
+    const auto outside = root().getParentDirectory().getParentDirectory().getChildFile ("x.qel");
+    ASSERT_EQ (processor.presetManager->savePresetFile (outside).code, 0);
+    ASSERT_TRUE (outside.existsAsFile());
+
+    for (const auto& name : { juce::String ("../../x"), juce::String ("User/../../../x"), juce::String ("..\\..\\x"),
+                              outside.getFullPathName().dropLastCharacters (4) })
+    {
+        SCOPED_TRACE (name);
+        setPlain ("vedoPedalVedo", 33.0f);
+        editor->loadPresetEntry (name);
+
+        EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+        EXPECT_EQ (processorSlotName (0), "Factory/Default");
+        EXPECT_TRUE (holdsFactoryPreset ("Default.qel"));
+        EXPECT_NE (plain ("vedoPedalVedo"), 91.0f);
+    }
+
+    // With no default anywhere such a name loads nothing at all.
+    removeEveryPreset();
+    ASSERT_TRUE (outside.existsAsFile());
+    setPlain ("vedoPedalVedo", 33.0f);
+    editor->loadPresetEntry ("../../x");
+    EXPECT_EQ (plain ("vedoPedalVedo"), 33.0f);
+    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+}
+
+TEST_F (Presets, withNoPresetFilesNothingLoadsAndTheDisplayShowsDefault)
+{
+    auto& e = *editor;
+    e.loadPresetEntry ("Factory/Glue Factory");
+    runFlashOut();
+    ASSERT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory ");
+
+    removeEveryPreset();
+    setPlain ("bypassOn", 1.0f);
+    const auto before = processor.valueTreeState.copyState().toXmlString();
+
+    e.loadPresetEntry ("User/Anything");
+
+    // The parameters stay; the slot takes the fallback's name and shows " Default ", unflashed.
+    EXPECT_EQ (processor.valueTreeState.copyState().toXmlString(), before);
+    EXPECT_EQ (e.slotNameCopies[0], "Factory/Default");
+    EXPECT_EQ (processorSlotName (0), "Factory/Default");
+    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default ");
+    EXPECT_FALSE (e.presetLoadFlash.isVisible());
+
+    // Stepping has only the appended default to go to, and loads nothing either.
+    e.stepPreset (+1);
+    EXPECT_EQ (processor.valueTreeState.copyState().toXmlString(), before);
+    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default ");
+    EXPECT_EQ (e.findFallbackPreset(), "Factory/Default");
+
+    // The parameters that stayed still count against the slot's last baseline.
+    setPlain ("vedoPedalVedo", 42.0f);
+    e.loadPresetEntry ("Factory/Glue Factory");
+    EXPECT_EQ (plain ("vedoPedalVedo"), 42.0f);
+    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default * ");
+}
+
+TEST_F (Presets, theFallbackIsTheFirstPresetThatExists)
+{
+    EXPECT_EQ (editor->findFallbackPreset(), "Factory/Default");
+
+    removeEveryPreset();
+    writePreset ("User/Zed.qel");
+    writePreset ("User/Alpha.qel");
+    editor->refreshPresetList();
+    EXPECT_EQ (editor->findFallbackPreset(), "User/Alpha");
+
+    writePreset ("User/Default.qel");
+    EXPECT_EQ (editor->findFallbackPreset(), "Default");
+
+    // A listed preset whose file has gone since is passed over.
+    editor->refreshPresetList();
+    ASSERT_TRUE (root().getChildFile ("User/Default.qel").deleteFile());
+    ASSERT_TRUE (root().getChildFile ("User/Alpha.qel").deleteFile());
+    EXPECT_EQ (editor->findFallbackPreset(), "User/Zed");
+}
+
+TEST_F (Presets, theDisplayShowsTheNameAfterTheLastSlashWithTheModifiedMarker)
+{
+    struct Case { const char* slotName; bool modified; const char* shown; };
+
+    const Case cases[] {
+        { "User/Drums/Kick",          true,  " Kick * " },
+        { "Factory/Glue Factory",     false, " Glue Factory " },
+        { "Kick",                     false, " Kick " },
+        { "  Factory/Default  ",      false, " Default " },
+        { "",                         false, " Default " },
+        { "   ",                      true,  " Default * " },
+        { "User/",                    false, " User/ " },
+        { "a/b/",                     true,  " a/b/ * " },
+    };
+
+    for (const auto& slot : { 0, 1 })
+    {
+        editor->activeSlot = slot;
+
+        for (const auto& c : cases)
+        {
+            editor->slotNameCopies[slot] = c.slotName;
+            editor->slotDirtyCopies[slot] = c.modified;
+            editor->refreshPresetDisplay();
+            EXPECT_EQ (editor->presetDisplayButton.getButtonText(), c.shown) << "'" << c.slotName << "' in slot " << slot;
+        }
+    }
+}

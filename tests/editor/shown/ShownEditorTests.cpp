@@ -1,0 +1,226 @@
+// The editor in a window on the display: the processor's change messages, which wait while the
+// window is hidden; the repaints of a window where nothing changes; a click on the bare window.
+
+#include "editor/EditorTestSupport.h"
+
+using namespace editortest;
+
+namespace
+{
+    /** Counts the paints of the window: it lies over all of it, so every repaint reaches it. */
+    struct PaintSpy : public juce::Component
+    {
+        PaintSpy()
+        {
+            setInterceptsMouseClicks (false, false);
+            setAlwaysOnTop (true);
+        }
+
+        void paint (juce::Graphics&) override { ++paints; }
+
+        int paints = 0;
+    };
+
+    class ShownEditor : public EditorFixture
+    {
+    public:
+        ShownEditor()
+        {
+            EXPECT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty())
+                << "needs an X display: run under xvfb-run";
+
+            editor->setTopLeftPosition (600, 40);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            testing_support::pumpMessages (50);
+        }
+
+        juce::String processorSlotName (int slot)
+        {
+            juce::String names[2];
+            processor.getSlotPresetNames (names[0], names[1]);
+            return names[slot];
+        }
+
+        /** What a host does when it reloads a project: a state whose slots carry these names. */
+        void restoreHostStateWithSlotNames (const juce::String& nameA, const juce::String& nameB)
+        {
+            juce::MemoryBlock state;
+            {
+                VortaneAudioProcessor saved;
+                saved.prepareToPlay (48000.0, 512);
+                saved.setSlotPresetNames (nameA, nameB);
+                saved.getStateInformation (state);
+            }
+
+            processor.setStateInformation (state.getData(), (int) state.getSize());
+        }
+
+        std::vector<float> currentBaseline (int slot) const
+        {
+            std::vector<float> values;
+
+            for (const auto& value : processor.slotBaseline[slot])
+                values.push_back (value.load());
+
+            return values;
+        }
+    };
+}
+
+TEST_F (ShownEditor, aChangeMessageCopiesBothSlotNamesAndModifiedFlags)
+{
+    auto& e = *editor;
+    ASSERT_TRUE (e.isShowing());
+    processor.prepareToPlay (48000.0, 512);
+
+    restoreHostStateWithSlotNames ("User/Drums/Kick", "Factory/Glue Factory");
+    testing_support::pumpMessages (50);
+
+    EXPECT_EQ (e.slotNameCopies[0], "User/Drums/Kick");
+    EXPECT_EQ (e.slotNameCopies[1], "Factory/Glue Factory");
+    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Kick ");
+
+    // Slot B reported modified: its flag arrives too and shows once B is the active slot.
+    processor.setSlotInfo (1, "Factory/Glue Factory", true, true, { 0.1f, 0.2f });
+    testing_support::pumpMessages (50);
+    EXPECT_TRUE (e.slotDirtyCopies[1]);
+    EXPECT_FALSE (e.slotDirtyCopies[0]);
+
+    click (e.slotBButton);
+    EXPECT_EQ (e.activeSlot, 1);
+    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory * ");
+
+    // Many messages before the update runs make one update with the latest names.
+    for (auto* name : { "User/One", "User/Two", "User/Three" })
+        processor.setSlotInfo (1, name, false, true, currentBaseline (1));
+
+    testing_support::pumpMessages (50);
+    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Three ");
+    EXPECT_FALSE (e.pendingSlotUpdate.load());
+}
+
+TEST_F (ShownEditor, aChangeMessageThatArrivesWhileHiddenIsAppliedWhenTheWindowShowsAgain)
+{
+    auto& e = *editor;
+    processor.prepareToPlay (48000.0, 512);
+    ASSERT_TRUE (e.isTimerRunning());
+
+    e.setVisible (false);
+    testing_support::pumpMessages (20);
+    ASSERT_FALSE (e.isShowing());
+    EXPECT_FALSE (e.isTimerRunning());
+
+    restoreHostStateWithSlotNames ("User/While Hidden", "User/Other");
+    testing_support::pumpMessages (50);
+
+    // Hidden: the update waits.
+    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default ");
+    EXPECT_TRUE (e.pendingSlotUpdate.load());
+
+    // Shown again: the waiting update is applied at once, without another message.
+    e.setVisible (true);
+    EXPECT_TRUE (e.isTimerRunning());
+    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " While Hidden ");
+    EXPECT_EQ (e.slotNameCopies[1], "User/Other");
+    EXPECT_FALSE (e.pendingSlotUpdate.load());
+}
+
+TEST_F (ShownEditor, theTimerStopsWhileTheWindowIsHiddenSoNothingMoves)
+{
+    auto& e = *editor;
+    float level = 0.8f;
+    e.inputMeter.setSources ([&level] { return level; }, [] { return true; });
+    testing_support::pumpMessages (300);
+    ASSERT_GT (e.inputMeter.displayLevel, 0.5f);
+
+    e.setVisible (false);
+    const auto shownLevel = e.inputMeter.displayLevel;
+    level = 0.1f;
+    setPlain ("bypassOn", 1.0f);
+    testing_support::pumpMessages (200);
+    EXPECT_EQ (e.inputMeter.displayLevel, shownLevel);
+    EXPECT_FALSE (e.bypassDimmer.isVisible());
+
+    e.setVisible (true);
+    EXPECT_TRUE (e.bypassDimmer.isVisible());
+    testing_support::pumpMessages (500);
+    EXPECT_LT (e.inputMeter.displayLevel, 0.2f);
+    e.inputMeter.clearSources();
+}
+
+TEST_F (ShownEditor, anIdleWindowRepaintsNothingOnceItHasSettled)
+{
+    auto& e = *editor;
+    PaintSpy spy;
+    e.addAndMakeVisible (spy);
+    spy.setBounds (e.getLocalBounds());
+
+    // The first paint, the flashes and fades of the start: let them end.
+    testing_support::pumpMessages (1000);
+    ASSERT_GT (spy.paints, 0);
+    ASSERT_TRUE (e.isTimerRunning());
+
+    spy.paints = 0;
+    testing_support::pumpMessages (600);
+    EXPECT_EQ (spy.paints, 0);
+
+    // The spy does see a change: a knob that the host moves.
+    setPlain ("vedoPedalVedo", 80.0f);
+    testing_support::pumpMessages (100);
+    EXPECT_GT (spy.paints, 0);
+
+    e.removeChildComponent (&spy);
+}
+
+TEST_F (ShownEditor, aClickOnTheBareWindowTakesTheKeyboard)
+{
+    auto& e = *editor;
+    e.toFront (true);
+    testing_support::pumpMessages (50);
+    e.unfocusAllComponents();
+    ASSERT_FALSE (e.hasKeyboardFocus (true));
+
+    const juce::Point<float> bare { 256.0f, 500.0f };
+    e.mouseDown (mouseEvent (e, bare, leftButton, bare));
+    EXPECT_TRUE (e.hasKeyboardFocus (false));
+
+    // While the information panel is open the same click closes it instead.
+    e.toggleInfoPanel();
+    e.unfocusAllComponents();
+    e.mouseDown (mouseEvent (e, bare, leftButton, bare));
+    EXPECT_FALSE (e.hasKeyboardFocus (true));
+    testing_support::pumpMessages (20);
+    EXPECT_FALSE (e.infoPanel.isVisible());
+}
+
+TEST_F (ShownEditor, panelsFadeInAndOutAndAQuickReopenStaysOpen)
+{
+    auto& e = *editor;
+
+    e.setAdvancedPanelVisible (true);
+    EXPECT_TRUE (e.advancedPanel.isVisible());
+    testing_support::pumpMessages (300);
+    EXPECT_EQ (e.advancedPanel.getAlpha(), 1.0f);
+
+    // Hidden at once behind a fading picture of itself, so it takes no clicks meanwhile.
+    e.setAdvancedPanelVisible (false);
+    EXPECT_FALSE (e.advancedPanel.isVisible());
+    EXPECT_TRUE (e.panelAnimator.isAnimating());
+
+    // Opened again before the fade-out has ended: the ending fade must not hide it.
+    e.setAdvancedPanelVisible (true);
+    testing_support::pumpMessages (400);
+    EXPECT_TRUE (e.advancedPanel.isVisible());
+    EXPECT_EQ (e.advancedPanel.getAlpha(), 1.0f);
+
+    // A closed panel opens with a fade from transparent.
+    e.setAdvancedPanelVisible (false);
+    testing_support::pumpMessages (400);
+    e.toggleInfoPanel();
+    e.setAdvancedPanelVisible (true);
+    EXPECT_LT (e.advancedPanel.getAlpha(), 1.0f);
+    testing_support::pumpMessages (400);
+    EXPECT_EQ (e.advancedPanel.getAlpha(), 1.0f);
+    EXPECT_TRUE (e.infoPanel.isVisible());
+}
