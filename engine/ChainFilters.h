@@ -189,41 +189,41 @@ namespace ChainFilters
             return isFinitePair (delayed) ? delayed : afterNonFinite (delayed, samples);
         }
 
-        /** processPair over a run of samples, each replaced by its delayed value. */
-        void processPairs (Float4* samples, int count) noexcept
+        /** processPair over a run of stereo frames stored as pairs (left, right), each replaced
+            by its delayed value. */
+        void processPairs (float* pairs, int numFrames) noexcept
         {
             auto* left = rings[0].data();
             auto* right = rings[1].data();
             auto p0 = position[0], p1 = position[1];
             const auto frac = Float4::broadcast (delayFrac);
 
-            for (int i = 0; i < count; ++i)
+            for (int i = 0; i < numFrames; ++i)
             {
-                const auto delayed = stepPair (samples[i], left, right, p0, p1, frac);
+                const auto samples = Float4::loadAdjacentPair (pairs + 2 * i);
+                auto delayed = stepPair (samples, left, right, p0, p1, frac);
 
-                if (isFinitePair (delayed))
+                if (! isFinitePair (delayed))
                 {
-                    samples[i] = delayed;
-                    continue;
+                    position[0] = p0;
+                    position[1] = p1;
+                    delayed = afterNonFinite (delayed, samples);
+                    p0 = position[0];
+                    p1 = position[1];
                 }
 
-                position[0] = p0;
-                position[1] = p1;
-                samples[i] = afterNonFinite (delayed, samples[i]);
-                p0 = position[0];
-                p1 = position[1];
+                delayed.storeAdjacentPair (pairs + 2 * i);
             }
 
             position[0] = p0;
             position[1] = p1;
         }
 
-        /** process() on the left channel (lane 0) of a run of samples, each replaced by a vector
-            holding its delayed value in lane 0. */
-        void processLefts (Float4* samples, int count) noexcept
+        /** process() on the left channel of a run of frames stored as pairs. */
+        void processLefts (float* pairs, int numFrames) noexcept
         {
-            for (int i = 0; i < count; ++i)
-                samples[i] = Float4::lanes (processFinite (0, samples[i].lane0()), 0.0f, 0.0f, 0.0f);
+            for (int i = 0; i < numFrames; ++i)
+                pairs[2 * i] = processFinite (0, pairs[2 * i]);
         }
 
         /** process(), where a delayed value that is not finite becomes 0 and clears the line. */

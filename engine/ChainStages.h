@@ -165,31 +165,43 @@ namespace ChainStages
     }
 
     //==============================================================================================
-    /** e^y for |y| below about 700, in double precision, on both lanes: y = n ln 2 + r with
-        |r| <= ln 2 / 2, e^r by its Taylor series to r^13 (the remainder is below 1e-17), scaled by
+    /** e^y for |y| below about 700, in double precision, for any vector of doubles: y = n ln 2 + r
+        with |r| <= ln 2 / 2, e^r by its Taylor series to r^13 (the remainder is below 1e-17) in
+        Estrin's scheme, whose short dependency chains let neighbouring samples overlap, scaled by
         2^n through the exponent bits. Within a couple of double ulps of the C library's exp, so
-        that a float rounded from a result rarely differs from one rounded from exp's. */
-    inline ChainVector::Double2 exponential (ChainVector::Double2 y) noexcept
+        that a float rounded from a result rarely differs from one rounded from exp's. The
+        per-sample lanes and the batch steps share it, so that they round alike. */
+    template <typename D, typename Broadcast, typename PowerOfTwo>
+    forcedinline D exponentialOf (D y, Broadcast broadcast, PowerOfTwo powerOfTwoFromShifted) noexcept
     {
-        using D = ChainVector::Double2;
         constexpr double log2e = 1.4426950408889634074;
         constexpr double ln2High = 6.93147180369123816490e-01;   // n * ln2High is exact for |n| < 2^20
         constexpr double ln2Low = 1.90821492927058770002e-10;
         constexpr double roundingShifter = 6755399441055744.0;   // 1.5 * 2^52
 
-        const auto shifted = y * D::broadcast (log2e) + D::broadcast (roundingShifter);
-        const auto n = shifted - D::broadcast (roundingShifter);
-        const auto r = (y - n * D::broadcast (ln2High)) - n * D::broadcast (ln2Low);
+        const D shifted = y * broadcast (log2e) + broadcast (roundingShifter);
+        const D n = shifted - broadcast (roundingShifter);
+        const D r = (y - n * broadcast (ln2High)) - n * broadcast (ln2Low);
 
-        constexpr double inverseFactorials[] { 1.0 / 6227020800.0, 1.0 / 479001600.0, 1.0 / 39916800.0,
-                                               1.0 / 3628800.0, 1.0 / 362880.0, 1.0 / 40320.0, 1.0 / 5040.0,
-                                               1.0 / 720.0, 1.0 / 120.0, 1.0 / 24.0, 1.0 / 6.0, 0.5, 1.0, 1.0 };
-        auto p = D::broadcast (inverseFactorials[0]);
+        const D r2 = r * r;
+        const D r4 = r2 * r2;
+        const D r8 = r4 * r4;
+        auto pair = [&] (double low, double high) { return broadcast (low) + broadcast (high) * r; };
 
-        for (size_t k = 1; k < std::size (inverseFactorials); ++k)
-            p = p * r + D::broadcast (inverseFactorials[k]);
+        const D s0 = pair (1.0, 1.0) + pair (1.0 / 2.0, 1.0 / 6.0) * r2;
+        const D s1 = pair (1.0 / 24.0, 1.0 / 120.0) + pair (1.0 / 720.0, 1.0 / 5040.0) * r2;
+        const D s2 = pair (1.0 / 40320.0, 1.0 / 362880.0) + pair (1.0 / 3628800.0, 1.0 / 39916800.0) * r2;
+        const D s3 = pair (1.0 / 479001600.0, 1.0 / 6227020800.0);
+        const D p = (s0 + s1 * r4) + (s2 + s3 * r4) * r8;
 
-        return p * shifted.powerOfTwoFromShifted();
+        return p * powerOfTwoFromShifted (shifted);
+    }
+
+    inline ChainVector::Double2 exponential (ChainVector::Double2 y) noexcept
+    {
+        using D = ChainVector::Double2;
+        return exponentialOf (y, [] (double x) { return D::broadcast (x); },
+                              [] (D shifted) { return shifted.powerOfTwoFromShifted(); });
     }
 
     /** tanh in single precision on lanes 0 and 1, as (e^2x - 1) / (e^2x + 1) in double precision.
@@ -280,17 +292,24 @@ namespace ChainStages
         }
     };
 
+    /** inverseCubeRoot on any vector of doubles, given its first guesses (from the bits, as
+        there); shared by the per-sample lanes and the batch steps, so that they round alike. */
+    template <typename D, typename Broadcast>
+    forcedinline D inverseCubeRootOf (D u, D y, Broadcast broadcast) noexcept
+    {
+        for (int step = 0; step < 3; ++step)
+            y = y * ((broadcast (4.0) - u * y * y * y) * broadcast (1.0 / 3.0));
+
+        return y;
+    }
+
     /** inverseCubeRoot on both lanes. */
     inline ChainVector::Double2 inverseCubeRoot (ChainVector::Double2 u) noexcept
     {
         using D = ChainVector::Double2;
         constexpr std::uint64_t magic = 0x553ef0ff289dd796ull;
-        auto y = D::fromBits (magic - u.bits0() / 3, magic - u.bits1() / 3);
-
-        for (int step = 0; step < 3; ++step)
-            y = y * ((D::broadcast (4.0) - u * y * y * y) * D::broadcast (1.0 / 3.0));
-
-        return y;
+        return inverseCubeRootOf (u, D::fromBits (magic - u.bits0() / 3, magic - u.bits1() / 3),
+                                  [] (double x) { return D::broadcast (x); });
     }
 
     /** pedalTargetGain of the levels in lanes 0 and 1 (lanes 2 and 3 give 1 for a level of 0). */

@@ -37,6 +37,15 @@ namespace ChainVector
         /** Lane 0 from memory, lanes 1 to 3 zero. */
         static Float4 loadSingle (const float* p) noexcept { return { _mm_load_ss (p) }; }
 
+        /** Lanes 0 and 1 from two neighbouring floats, lanes 2 and 3 zero. */
+        static Float4 loadAdjacentPair (const float* p) noexcept
+        {
+            return { _mm_loadl_pi (_mm_setzero_ps(), reinterpret_cast<const __m64*> (p)) };
+        }
+
+        /** Lanes 0 and 1 to two neighbouring floats. */
+        void storeAdjacentPair (float* p) const noexcept { _mm_storel_pi (reinterpret_cast<__m64*> (p), v); }
+
         void storeLane0 (float* p) const noexcept { _mm_store_ss (p, v); }
         void storeLane1 (float* p) const noexcept { _mm_store_ss (p, _mm_shuffle_ps (v, v, _MM_SHUFFLE (1, 1, 1, 1))); }
 
@@ -143,6 +152,8 @@ namespace ChainVector
         static Float4 zero() noexcept                                    { return { { 0.0f, 0.0f, 0.0f, 0.0f } }; }
         static Float4 loadPair (const float* left, const float* right) noexcept { return { { *left, *right, 0.0f, 0.0f } }; }
         static Float4 loadSingle (const float* p) noexcept              { return { { *p, 0.0f, 0.0f, 0.0f } }; }
+        static Float4 loadAdjacentPair (const float* p) noexcept        { return { { p[0], p[1], 0.0f, 0.0f } }; }
+        void storeAdjacentPair (float* p) const noexcept                  { p[0] = v[0]; p[1] = v[1]; }
         void storeLane0 (float* p) const noexcept                         { *p = v[0]; }
         void storeLane1 (float* p) const noexcept                         { *p = v[1]; }
 

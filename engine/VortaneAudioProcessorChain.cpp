@@ -1,5 +1,6 @@
 #include "engine/VortaneAudioProcessor.h"
 
+#include "engine/ChainBatch.h"
 #include "engine/ChainStages.h"
 
 #include <cmath>
@@ -593,12 +594,17 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
     {
         // Without ramps every setting is fixed for the block, and the chain runs stage by stage
         // over short runs of samples: a recursion then has only its own latency to wait for, and
-        // the costly stateless steps (the pedal's cube roots, the saturation) overlap from sample
-        // to sample. Each stage does per sample exactly the arithmetic of the loop above.
+        // the costly stateless steps (the pedal's cube roots, the saturation) work on several
+        // frames at once. Each stage does per sample exactly the arithmetic of the loop above.
+        // A run holds its frames as pairs (left, right); a mono run leaves the right ones unused.
         const auto settings = settingsNow();
-        F dryRun[settledRunLength], wetRun[settledRunLength], targetRun[settledRunLength];
+        alignas (16) float dryRun[2 * settledRunLength], wetRun[2 * settledRunLength], targetRun[2 * settledRunLength];
+        float linkedRun[settledRunLength];
 
-        // The stateful stages, from the pre filters to the limiter, over wetRun[from, to). Each
+        auto wetAt = [&wetRun] (int i) noexcept { return F::loadAdjacentPair (wetRun + 2 * i); };
+        auto setWet = [&wetRun] (int i, F x) noexcept { x.storeAdjacentPair (wetRun + 2 * i); };
+
+        // The stateful stages, from the pre filters to the limiter, over frames [from, to). Each
         // pass works on a copy of the states it needs, which the compiler keeps in registers.
         auto runWetStages = [&] (int from, int to) noexcept
         {
@@ -607,7 +613,7 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
                 auto s = states;
 
                 for (int i = from; i < to; ++i)
-                    wetRun[i] = preFilters (wetRun[i], s, settings);
+                    setWet (i, preFilters (wetAt (i), s, settings));
 
                 states.preHigh = s.preHigh;
                 states.preLow = s.preLow;
@@ -616,18 +622,20 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
             auto highPass20 = states.highPass20;
 
             for (int i = from; i < to; ++i)
-                wetRun[i] = highPass20.step (wetRun[i]);
+                setWet (i, highPass20.step (wetAt (i)));
 
             states.highPass20 = highPass20;
 
-            for (int i = from; i < to; ++i)
-                targetRun[i] = pedalTargets (wetRun[i]);
+            ChainBatch::pedalTargets (wetRun + 2 * from, to - from, pedal, targetRun + 2 * from, linkedRun + from);
 
             {
                 auto s = states;
 
                 for (int i = from; i < to; ++i)
-                    wetRun[i] = pedalStage (wetRun[i], targetRun[i], s, settings);
+                {
+                    const auto targets = F::loadAdjacentPair (targetRun + 2 * i).withLane2 (linkedRun[i]);
+                    setWet (i, pedalStage (wetAt (i), targets, s, settings));
+                }
 
                 states.pedalGains = s.pedalGains;
                 states.highPass12 = s.highPass12;
@@ -635,14 +643,13 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
             }
 
             if (settings.saturating)
-                for (int i = from; i < to; ++i)
-                    wetRun[i] = ChainStages::saturateLanes (drive * wetRun[i]);
+                ChainBatch::saturate (wetRun + 2 * from, 2 * (to - from), saturationDrive);
 
             {
                 auto s = states;
 
                 for (int i = from; i < to; ++i)
-                    wetRun[i] = outputStage (wetRun[i], s, settings);
+                    setWet (i, outputStage (wetAt (i), s, settings));
 
                 states.postHigh = s.postHigh;
                 states.postLow = s.postLow;
@@ -656,9 +663,11 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
 
             for (int i = 0; i < length; ++i)
             {
-                dryRun[i] = loadInput (start + i);
-                wetRun[i] = dryRun[i] * settings.inputGain;
-                inPeak = raisePeak (inPeak, wetRun[i]);
+                const auto dry = loadInput (start + i);
+                const auto wet = dry * settings.inputGain;
+                dry.storeAdjacentPair (dryRun + 2 * i);
+                setWet (i, wet);
+                inPeak = raisePeak (inPeak, wet);
             }
 
             runWetStages (0, length);
@@ -667,11 +676,15 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
             // as the loop above does.
             for (int i = 0; i < length; ++i)
             {
-                if (! dropOverflow (wetRun[i], states))
+                auto wet = wetAt (i);
+
+                if (! dropOverflow (wet, states))
                     continue;
 
+                setWet (i, wet);
+
                 for (int j = i + 1; j < length; ++j)
-                    wetRun[j] = dryRun[j] * settings.inputGain;
+                    setWet (j, F::loadAdjacentPair (dryRun + 2 * j) * settings.inputGain);
 
                 runWetStages (i + 1, length);
             }
@@ -682,7 +695,7 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
                 delayLine.processLefts (wetRun, length);
 
             for (int i = 0; i < length; ++i)
-                writeOutput (start + i, dryRun[i], wetRun[i], settings);
+                writeOutput (start + i, F::loadAdjacentPair (dryRun + 2 * i), wetAt (i), settings);
         }
     }
 

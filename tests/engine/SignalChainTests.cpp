@@ -867,10 +867,18 @@ TEST (ChainTwins, stereoDelayGivesJuceDelayLinesOutputBitForBit)
 
             if (form == 1 && ! moving)
             {
+                std::vector<float> pairs;
+
+                for (const auto& x : input)
+                    pairs.insert (pairs.end(), { x.lane0(), x.lane1() });
+
                 twin.setDelay (c.fromSamples);
 
-                for (size_t start = 0; start < output.size(); start += 64)
-                    twin.processPairs (output.data() + start, (int) juce::jmin ((size_t) 64, output.size() - start));
+                for (size_t start = 0; start < input.size(); start += 64)
+                    twin.processPairs (pairs.data() + 2 * start, (int) juce::jmin ((size_t) 64, input.size() - start));
+
+                for (size_t i = 0; i < input.size(); ++i)
+                    output[i] = Lanes::lanes (pairs[2 * i], pairs[2 * i + 1], 0.0f, 0.0f);
             }
 
             for (size_t i = 0; i < input.size(); ++i)
