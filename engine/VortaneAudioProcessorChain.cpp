@@ -80,6 +80,156 @@ namespace
         const auto magnitude = std::abs (value);
         peak = magnitude < infinity && magnitude > peak ? magnitude : peak;
     }
+
+    //==============================================================================================
+    // The signal chain with both channels in the lanes of one register.
+    using F = ChainVector::Float4;
+    using ChainVector::select;
+
+    /** The settings of one sample (of every sample when nothing ramps), as lanes. */
+    struct ChainSettings
+    {
+        F inputGain, outputGain, pedalOutput, placement, oneMinusPlacement, d, oneMinusD, polarity, wetAmount;
+        ChainFilters::StateVariableCoefficientLanes highPass, lowPass;
+        ChainStages::LimiterLaneParameters limiter;
+        bool preActive, postActive, saturating;
+    };
+
+    /** The states of the wet chain, held in registers for a block. */
+    struct WetStates
+    {
+        ChainFilters::BiquadLanes highPass20, highPass12, lowPass;
+        ChainFilters::StateVariableLanes preHigh, preLow, postHigh, postLow;
+        F pedalGains, limiterGains;
+        bool wereReset;
+
+        void reset() noexcept
+        {
+            for (auto* f : { &highPass20, &highPass12, &lowPass })
+                f->s1 = f->s2 = F::zero();
+
+            for (auto* f : { &preHigh, &preLow, &postHigh, &postLow })
+                f->s1 = f->s2 = F::zero();
+
+            pedalGains = limiterGains = F::broadcast (1.0f);
+            wereReset = true;
+        }
+    };
+
+    // One sample through each group of stages. The settled form runs each group as a pass over a
+    // run of frames, with the states it needs copied into locals that stay in registers.
+
+    forcedinline F preFilterStep (F wet, ChainFilters::StateVariableLanes& high, ChainFilters::StateVariableLanes& low,
+                                  const ChainSettings& s) noexcept
+    {
+        const auto y = low.step<false> (high.step<true> (wet, s.highPass), s.lowPass);
+        return wet + s.oneMinusPlacement * (y - wet);
+    }
+
+    /** The pedal, the fixed filters after it and the pedal's output gain. */
+    template <bool stereo>
+    forcedinline F pedalStep (F wet, F targets, F& gains, ChainFilters::BiquadLanes& highPass12, ChainFilters::BiquadLanes& lowPass,
+                              const ChainStages::PedalLaneParameters& pedal, const ChainSettings& s) noexcept
+    {
+        wet = stereo ? ChainStages::applyPedalStereo (wet, targets, s.d, s.oneMinusD, pedal, gains)
+                     : ChainStages::applyPedalMono (wet, targets, pedal, gains);
+        return lowPass.step (highPass12.step (wet)) * s.pedalOutput;
+    }
+
+    /** The post filters, the output gain and the limiter. */
+    template <bool stereo, bool post, bool limiter>
+    forcedinline F outputStep (F wet, ChainFilters::StateVariableLanes& high, ChainFilters::StateVariableLanes& low,
+                               F& limiterGains, const ChainSettings& s) noexcept
+    {
+        if constexpr (post)
+        {
+            const auto y = low.step<false> (high.step<true> (wet, s.highPass), s.lowPass);
+            wet = wet + s.placement * (y - wet);
+        }
+
+        wet = wet * s.outputGain;
+
+        if constexpr (limiter)
+            wet = stereo ? ChainStages::limiterStereoLanes (wet, s.d, s.oneMinusD, s.limiter, limiterGains)
+                         : ChainStages::limiterMonoLanes (wet, s.limiter, limiterGains);
+
+        return wet;
+    }
+
+    template <bool stereo, bool post, bool limiter>
+    F outputStep (F wet, WetStates& states, const ChainSettings& s) noexcept
+    {
+        return outputStep<stereo, post, limiter> (wet, states.postHigh, states.postLow, states.limiterGains, s);
+    }
+
+    F loadFrame (const float* pairs, int i) noexcept     { return F::loadAdjacentPair (pairs + 2 * i); }
+    void storeFrame (float* pairs, int i, F x) noexcept { x.storeAdjacentPair (pairs + 2 * i); }
+
+    void preFilterPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings) noexcept
+    {
+        auto high = states.preHigh, low = states.preLow;
+        const auto s = settings;
+
+        for (int i = from; i < to; ++i)
+            storeFrame (wet, i, preFilterStep (loadFrame (wet, i), high, low, s));
+
+        states.preHigh = high;
+        states.preLow = low;
+    }
+
+    void biquadPass (float* wet, int from, int to, ChainFilters::BiquadLanes& filter) noexcept
+    {
+        auto f = filter;
+
+        for (int i = from; i < to; ++i)
+            storeFrame (wet, i, f.step (loadFrame (wet, i)));
+
+        filter = f;
+    }
+
+    template <bool stereo>
+    void pedalPass (float* wet, const float* targets, const float* linked, int from, int to, WetStates& states,
+                    const ChainStages::PedalLaneParameters& pedalLanes, const ChainSettings& settings) noexcept
+    {
+        auto gains = states.pedalGains;
+        auto highPass12 = states.highPass12, lowPass = states.lowPass;
+        const auto pedal = pedalLanes;
+        const auto s = settings;
+
+        for (int i = from; i < to; ++i)
+            storeFrame (wet, i, pedalStep<stereo> (loadFrame (wet, i), loadFrame (targets, i).withLane2 (linked[i]),
+                                                   gains, highPass12, lowPass, pedal, s));
+
+        states.pedalGains = gains;
+        states.highPass12 = highPass12;
+        states.lowPass = lowPass;
+    }
+
+    template <bool stereo, bool post, bool limiter>
+    void outputPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings) noexcept
+    {
+        auto high = states.postHigh, low = states.postLow;
+        auto gains = states.limiterGains;
+        const auto s = settings;
+
+        for (int i = from; i < to; ++i)
+            storeFrame (wet, i, outputStep<stereo, post, limiter> (loadFrame (wet, i), high, low, gains, s));
+
+        states.postHigh = high;
+        states.postLow = low;
+        states.limiterGains = gains;
+    }
+
+    template <bool stereo>
+    void outputPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings, bool limiter) noexcept
+    {
+        if (settings.postActive)
+            limiter ? outputPass<stereo, true, true> (wet, from, to, states, settings)
+                    : outputPass<stereo, true, false> (wet, from, to, states, settings);
+        else
+            limiter ? outputPass<stereo, false, true> (wet, from, to, states, settings)
+                    : outputPass<stereo, false, false> (wet, from, to, states, settings);
+    }
 }
 
 //==================================================================================================
@@ -352,55 +502,22 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
     updateCutoffs (hpf, lpf);
     delayLine.setDelay (delay);
 
-    using F = ChainVector::Float4;
-    using ChainVector::select;
-
     const auto zero = F::zero();
     const auto infinity4 = F::broadcast (infinity);
     const auto pedalLanes = ChainStages::PedalLaneParameters::of (pedal);
     const auto drive = F::broadcast (saturationDrive);
 
-    // The settings of one sample (of every sample when nothing ramps), as lanes.
-    struct Settings
-    {
-        F inputGain, outputGain, pedalOutput, placement, oneMinusPlacement, d, oneMinusD, polarity, wetAmount;
-        ChainFilters::StateVariableCoefficientLanes highPass, lowPass;
-        ChainStages::LimiterLaneParameters limiter;
-        bool preActive, postActive, saturating;
-    };
-
     auto settingsNow = [&]() noexcept
     {
         const auto d = stereo ? juce::jlimit (0.0f, 1.0f, dual) : 1.0f;
-        return Settings { F::broadcast (inputGain), F::broadcast (outputGain), F::broadcast (pedalOutput),
-                          F::broadcast (placement), F::broadcast (1.0f - placement),
-                          F::broadcast (d), F::broadcast (1.0f - d),
-                          F::broadcast (polarity), F::broadcast (bypassWet * mix),
-                          ChainFilters::StateVariableCoefficientLanes::of (highPassCoefficients),
-                          ChainFilters::StateVariableCoefficientLanes::of (lowPassCoefficients),
-                          ChainStages::LimiterLaneParameters::of (limiterRelease, limiterAmount),
-                          1.0f - placement > activeThreshold, placement > activeThreshold, bypassWet > activeThreshold };
-    };
-
-    // The states of the wet chain, held in registers for the block.
-    struct WetStates
-    {
-        ChainFilters::BiquadLanes highPass20, highPass12, lowPass;
-        ChainFilters::StateVariableLanes preHigh, preLow, postHigh, postLow;
-        F pedalGains, limiterGains;
-        bool wereReset;
-
-        void reset() noexcept
-        {
-            for (auto* f : { &highPass20, &highPass12, &lowPass })
-                f->s1 = f->s2 = F::zero();
-
-            for (auto* f : { &preHigh, &preLow, &postHigh, &postLow })
-                f->s1 = f->s2 = F::zero();
-
-            pedalGains = limiterGains = F::broadcast (1.0f);
-            wereReset = true;
-        }
+        return ChainSettings { F::broadcast (inputGain), F::broadcast (outputGain), F::broadcast (pedalOutput),
+                               F::broadcast (placement), F::broadcast (1.0f - placement),
+                               F::broadcast (d), F::broadcast (1.0f - d),
+                               F::broadcast (polarity), F::broadcast (bypassWet * mix),
+                               ChainFilters::StateVariableCoefficientLanes::of (highPassCoefficients),
+                               ChainFilters::StateVariableCoefficientLanes::of (lowPassCoefficients),
+                               ChainStages::LimiterLaneParameters::of (limiterRelease, limiterAmount),
+                               1.0f - placement > activeThreshold, placement > activeThreshold, bypassWet > activeThreshold };
     };
 
     auto loadStates = [this]() noexcept
@@ -453,44 +570,6 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
     };
 
     //==============================================================================================
-    // The chain's stages on one sample, both channels in the lanes of one register.
-
-    auto preFilters = [] (F wet, WetStates& s, const Settings& settings) noexcept
-    {
-        const auto y = s.preLow.step<false> (s.preHigh.step<true> (wet, settings.highPass), settings.lowPass);
-        return wet + settings.oneMinusPlacement * (y - wet);
-    };
-
-    auto pedalTargets = [&] (F wet) noexcept
-    {
-        return stereo ? ChainStages::pedalStereoTargets (wet, pedalLanes) : ChainStages::pedalMonoTargets (wet, pedalLanes);
-    };
-
-    // The pedal, the fixed filters after it and the pedal's output gain.
-    auto pedalStage = [&] (F wet, F targets, WetStates& s, const Settings& settings) noexcept
-    {
-        wet = stereo ? ChainStages::applyPedalStereo (wet, targets, settings.d, settings.oneMinusD, pedalLanes, s.pedalGains)
-                     : ChainStages::applyPedalMono (wet, targets, pedalLanes, s.pedalGains);
-        return s.lowPass.step (s.highPass12.step (wet)) * settings.pedalOutput;
-    };
-
-    // The post filters, the output gain and the limiter.
-    auto outputStage = [&] (F wet, WetStates& s, const Settings& settings) noexcept
-    {
-        if (settings.postActive)
-        {
-            const auto y = s.postLow.step<false> (s.postHigh.step<true> (wet, settings.highPass), settings.lowPass);
-            wet = wet + settings.placement * (y - wet);
-        }
-
-        wet = wet * settings.outputGain;
-
-        if (limiterActive)
-            wet = stereo ? ChainStages::limiterStereoLanes (wet, settings.d, settings.oneMinusD, settings.limiter, s.limiterGains)
-                         : ChainStages::limiterMonoLanes (wet, settings.limiter, s.limiterGains);
-
-        return wet;
-    };
 
     // A huge but finite input can still overflow inside the chain; a wet sample that is not finite
     // is dropped and the states that produced it start again, so the chain recovers at once
@@ -532,7 +611,7 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
         return select (ChainVector::abs (input) < infinity4, input, zero);
     };
 
-    auto writeOutput = [&] (int i, F dry, F delayed, const Settings& settings) noexcept
+    auto writeOutput = [&] (int i, F dry, F delayed, const ChainSettings& settings) noexcept
     {
         auto out = dry + (delayed * settings.polarity - dry) * settings.wetAmount;
         out = select (ChainVector::abs (out) < infinity4, out, dry);
@@ -577,15 +656,27 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
             inPeak = raisePeak (inPeak, wet);
 
             if (settings.preActive)
-                wet = preFilters (wet, states, settings);
+                wet = preFilterStep (wet, states.preHigh, states.preLow, settings);
 
             wet = states.highPass20.step (wet);
-            wet = pedalStage (wet, pedalTargets (wet), states, settings);
+
+            if (stereo)
+                wet = pedalStep<true> (wet, ChainStages::pedalStereoTargets (wet, pedalLanes), states.pedalGains,
+                                       states.highPass12, states.lowPass, pedalLanes, settings);
+            else
+                wet = pedalStep<false> (wet, ChainStages::pedalMonoTargets (wet, pedalLanes), states.pedalGains,
+                                        states.highPass12, states.lowPass, pedalLanes, settings);
 
             if (settings.saturating)
                 wet = ChainStages::saturateLanes (drive * wet);
 
-            wet = outputStage (wet, states, settings);
+            if (settings.postActive)
+                wet = stereo ? (limiterActive ? outputStep<true, true, true> (wet, states, settings) : outputStep<true, true, false> (wet, states, settings))
+                             : (limiterActive ? outputStep<false, true, true> (wet, states, settings) : outputStep<false, true, false> (wet, states, settings));
+            else
+                wet = stereo ? (limiterActive ? outputStep<true, false, true> (wet, states, settings) : outputStep<true, false, false> (wet, states, settings))
+                             : (limiterActive ? outputStep<false, false, true> (wet, states, settings) : outputStep<false, false, false> (wet, states, settings));
+
             dropOverflow (wet, states);
             writeOutput (i, dry, delayStage (wet), settings);
         }
@@ -601,60 +692,30 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
         alignas (16) float dryRun[2 * settledRunLength], wetRun[2 * settledRunLength], targetRun[2 * settledRunLength];
         float linkedRun[settledRunLength];
 
-        auto wetAt = [&wetRun] (int i) noexcept { return F::loadAdjacentPair (wetRun + 2 * i); };
-        auto setWet = [&wetRun] (int i, F x) noexcept { x.storeAdjacentPair (wetRun + 2 * i); };
+        auto wetAt = [&wetRun] (int i) noexcept { return loadFrame (wetRun, i); };
+        auto setWet = [&wetRun] (int i, F x) noexcept { storeFrame (wetRun, i, x); };
 
-        // The stateful stages, from the pre filters to the limiter, over frames [from, to). Each
-        // pass works on a copy of the states it needs, which the compiler keeps in registers.
+        // The stateful stages, from the pre filters to the limiter, over frames [from, to).
         auto runWetStages = [&] (int from, int to) noexcept
         {
             if (settings.preActive)
-            {
-                auto s = states;
+                preFilterPass (wetRun, from, to, states, settings);
 
-                for (int i = from; i < to; ++i)
-                    setWet (i, preFilters (wetAt (i), s, settings));
-
-                states.preHigh = s.preHigh;
-                states.preLow = s.preLow;
-            }
-
-            auto highPass20 = states.highPass20;
-
-            for (int i = from; i < to; ++i)
-                setWet (i, highPass20.step (wetAt (i)));
-
-            states.highPass20 = highPass20;
-
+            biquadPass (wetRun, from, to, states.highPass20);
             ChainBatch::pedalTargets (wetRun + 2 * from, to - from, pedal, targetRun + 2 * from, linkedRun + from);
 
-            {
-                auto s = states;
-
-                for (int i = from; i < to; ++i)
-                {
-                    const auto targets = F::loadAdjacentPair (targetRun + 2 * i).withLane2 (linkedRun[i]);
-                    setWet (i, pedalStage (wetAt (i), targets, s, settings));
-                }
-
-                states.pedalGains = s.pedalGains;
-                states.highPass12 = s.highPass12;
-                states.lowPass = s.lowPass;
-            }
+            if (stereo)
+                pedalPass<true> (wetRun, targetRun, linkedRun, from, to, states, pedalLanes, settings);
+            else
+                pedalPass<false> (wetRun, targetRun, linkedRun, from, to, states, pedalLanes, settings);
 
             if (settings.saturating)
                 ChainBatch::saturate (wetRun + 2 * from, 2 * (to - from), saturationDrive);
 
-            {
-                auto s = states;
-
-                for (int i = from; i < to; ++i)
-                    setWet (i, outputStage (wetAt (i), s, settings));
-
-                states.postHigh = s.postHigh;
-                states.postLow = s.postLow;
-                states.limiterGains = s.limiterGains;
-            }
+            if (stereo)
+                outputPass<true> (wetRun, from, to, states, settings, limiterActive);
+            else
+                outputPass<false> (wetRun, from, to, states, settings, limiterActive);
         };
 
         for (int start = 0; start < numSamples; start += settledRunLength)
