@@ -162,10 +162,18 @@ namespace
         return outputStep<stereo, post, limiter> (wet, states.postHigh, states.postLow, states.limiterGains, s);
     }
 
+    // The passes also run in AVX encoding where the processor has it (the same instructions, three
+    // operands instead of two): fewer register copies in the recursions' loops.
+   #if (defined (__GNUC__) || defined (__clang__)) && defined (__x86_64__) && defined (__linux__)
+    #define VORTANE_PASS_CLONES __attribute__ ((target_clones ("avx", "default")))
+   #else
+    #define VORTANE_PASS_CLONES
+   #endif
+
     F loadFrame (const float* pairs, int i) noexcept     { return F::loadAdjacentPair (pairs + 2 * i); }
     void storeFrame (float* pairs, int i, F x) noexcept { x.storeAdjacentPair (pairs + 2 * i); }
 
-    void preFilterPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings) noexcept
+    VORTANE_PASS_CLONES void preFilterPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings) noexcept
     {
         auto high = states.preHigh, low = states.preLow;
         const auto s = settings;
@@ -177,7 +185,7 @@ namespace
         states.preLow = low;
     }
 
-    void biquadPass (float* wet, int from, int to, ChainFilters::BiquadLanes& filter) noexcept
+    VORTANE_PASS_CLONES void biquadPass (float* wet, int from, int to, ChainFilters::BiquadLanes& filter) noexcept
     {
         auto f = filter;
 
@@ -188,7 +196,7 @@ namespace
     }
 
     template <bool stereo>
-    void pedalPass (float* wet, const float* targets, const float* linked, int from, int to, WetStates& states,
+    VORTANE_PASS_CLONES void pedalPass (float* wet, const float* targets, const float* linked, int from, int to, WetStates& states,
                     const ChainStages::PedalLaneParameters& pedalLanes, const ChainSettings& settings) noexcept
     {
         auto gains = states.pedalGains;
@@ -206,7 +214,7 @@ namespace
     }
 
     template <bool stereo, bool post, bool limiter>
-    void outputPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings) noexcept
+    VORTANE_PASS_CLONES void outputPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings) noexcept
     {
         auto high = states.postHigh, low = states.postLow;
         auto gains = states.limiterGains;
