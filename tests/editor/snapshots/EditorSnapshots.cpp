@@ -4,9 +4,13 @@
 //
 // Usage: editor_snapshots <output folder> [state ...]   (no state names: every state)
 // To add a state, add a row to `states` below.
+//
+// It runs as a JUCE application, because states that need the keyboard focus put the editor in a
+// real window, and under Xvfb only an application may open one (xvfb-run without a display).
 
 #include "editor/ScopedPresetHome.h"
 #include "editor/VortaneAudioProcessorEditor.h"
+#include "editor/dialog/QelDialog.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "support/MessagePump.h"
 
@@ -14,6 +18,7 @@
 
 #include <functional>
 #include <iostream>
+#include <vector>
 
 namespace
 {
@@ -24,15 +29,48 @@ namespace
         /** Runs before the editor opens (for what the editor should find when it starts); may be empty. */
         std::function<void (VortaneAudioProcessor&)> beforeOpening;
 
+        using AfterOpening = std::function<void (VortaneAudioProcessor&, VortaneAudioProcessorEditor&)>;
+
         /** Runs with the editor open (for what a user does in it); may be empty. */
-        std::function<void (VortaneAudioProcessor&, VortaneAudioProcessorEditor&)> afterOpening;
+        AfterOpening afterOpening;
+
+        /** Whether the editor sits in a focused window while it is painted, for states that show
+            the keyboard focus. */
+        bool onScreen = false;
+
+        /** When not empty, the picture is one editor per entry, two to a row, each opened afresh
+            and given that entry in place of afterOpening. */
+        std::vector<AfterOpening> tiles = {};
     };
+
+    void ignoreResult (int) {}
+    void ignoreText (int, juce::String) {}
 
     const State states[] {
         { "editor", {}, {} },
+        { "dialogs", {}, {}, true, {
+            [] (auto&, auto& editor)
+            {
+                QelDialog::showConfirmDialog (&editor, "Delete Preset", "Are you sure you want to permanently delete\n\"User/Drums/Kick\"?",
+                                              "Delete", "Cancel", ignoreResult);
+            },
+            [] (auto&, auto& editor)
+            {
+                QelDialog::showConfirmDialog (&editor, "Overwrite Preset", "\"Kick\" already exists. Overwrite it?",
+                                              "Overwrite", "Cancel", ignoreResult);
+            },
+            [] (auto&, auto& editor)
+            {
+                QelDialog::showTextInputDialog (&editor, "Notes", "Describe this setting",
+                                                "Short room on the snare.\nLess attack on the kick.", ignoreText);
+            },
+            [] (auto&, auto& editor)
+            {
+                QelDialog::showPresetNameDialog (&editor, "Save Preset", "Enter a name for the new preset", "My Preset", ignoreText);
+            } } },
     };
 
-    juce::Image render (const State& state)
+    juce::Image renderEditor (const State& state, const State::AfterOpening& afterOpening)
     {
         const editortest::ScopedPresetHome home;
         VortaneAudioProcessor processor;
@@ -42,12 +80,51 @@ namespace
 
         VortaneAudioProcessorEditor editor (processor);
 
-        if (state.afterOpening)
-            state.afterOpening (processor, editor);
+        if (state.onScreen)
+        {
+            editor.addToDesktop (0);
+            editor.setVisible (true);
+            editor.toFront (true);
+
+            // Wait for the window's focus event too: until it arrives, it would take the focus back
+            // from whatever the state focuses.
+            for (int i = 0; i < 200 && ! (editor.getPeer()->isFocused() && editor.hasKeyboardFocus (true)); ++i)
+                testing_support::pumpMessages (10);
+
+            // And for the editor's first timer ticks, whose first sync brings the controls (and any
+            // dialog, with the focus) to the front.
+            testing_support::pumpMessages (100);
+        }
+
+        if (afterOpening)
+            afterOpening (processor, editor);
 
         // Let anything posted or timed settle before the picture is taken.
         testing_support::pumpMessages (50);
         return editor.createComponentSnapshot (editor.getLocalBounds(), true, 1.0f);
+    }
+
+    juce::Image render (const State& state)
+    {
+        if (state.tiles.empty())
+            return renderEditor (state, state.afterOpening);
+
+        std::vector<juce::Image> tiles;
+
+        for (const auto& tile : state.tiles)
+            tiles.push_back (renderEditor (state, tile));
+
+        const auto w = tiles.front().getWidth();
+        const auto h = tiles.front().getHeight();
+        const auto columns = juce::jmin (2, (int) tiles.size());
+        const auto rows = ((int) tiles.size() + columns - 1) / columns;
+        juce::Image sheet (juce::Image::ARGB, w * columns, h * rows, true);
+        juce::Graphics g (sheet);
+
+        for (size_t i = 0; i < tiles.size(); ++i)
+            g.drawImageAt (tiles[i], w * ((int) i % columns), h * ((int) i / columns));
+
+        return sheet;
     }
 
     bool writePng (const juce::Image& image, const juce::File& file)
@@ -60,21 +137,20 @@ namespace
     }
 }
 
-int main (int argc, char** argv)
+namespace
 {
-    if (argc < 2)
+int renderStates (const juce::StringArray& arguments)
+{
+    if (arguments.isEmpty())
     {
         std::cerr << "usage: editor_snapshots <output folder> [state ...]\n";
         return 2;
     }
 
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile (arguments[0]);
 
-    juce::StringArray wanted;
-
-    for (int i = 2; i < argc; ++i)
-        wanted.add (argv[i]);
+    juce::StringArray wanted (arguments);
+    wanted.remove (0);
 
     int written = 0;
 
@@ -103,3 +179,23 @@ int main (int argc, char** argv)
 
     return 0;
 }
+
+class SnapshotApplication final : public juce::JUCEApplication
+{
+public:
+    const juce::String getApplicationName() override    { return "VORTANE editor snapshots"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override          { return true; }
+
+    void initialise (const juce::String&) override
+    {
+        setApplicationReturnValue (renderStates (getCommandLineParameterArray()));
+        quit();
+    }
+
+    void shutdown() override {}
+    void anotherInstanceStarted (const juce::String&) override {}
+};
+} // namespace
+
+START_JUCE_APPLICATION (SnapshotApplication)

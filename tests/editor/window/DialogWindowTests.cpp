@@ -41,8 +41,14 @@ struct OnScreen : editortest::EditorFixture
         editor->toFront (true);
         editor->addKeyListener (&spy);
 
-        for (int i = 0; i < 200 && ! editor->getPeer()->isFocused(); ++i)
+        // The window's own focus event hands the focus to the editor: wait for it, or it could
+        // take the focus from a dialog's field later.
+        for (int i = 0; i < 200 && ! (editor->getPeer()->isFocused() && editor->hasKeyboardFocus (true)); ++i)
             pumpMessages (10);
+
+        // Likewise the editor's first timer ticks: their first sync brings the top dialog to the
+        // front, with the focus.
+        pumpMessages (100);
     }
 
     ~OnScreen() override
@@ -77,7 +83,7 @@ using Results = std::vector<std::pair<int, juce::String>>;
 
 TEST_F (OnScreen, theNameDialogOpensWithItsTextSelectedAndAcceptsOnReturn)
 {
-    ASSERT_TRUE (editor->getPeer()->isFocused());
+    ASSERT_TRUE (editor->hasKeyboardFocus (true));
     showPresetNameDialog (editor.get(), "Save Preset", "Enter a name", "Kick", textResult());
     pumpMessages (5);
 
