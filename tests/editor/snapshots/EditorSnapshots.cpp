@@ -189,6 +189,7 @@ public:
 
     void initialise (const juce::String&) override
     {
+        // Rendered before the message loop starts: the states pump messages themselves.
         setApplicationReturnValue (renderStates (getCommandLineParameterArray()));
         quit();
     }
