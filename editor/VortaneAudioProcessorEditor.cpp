@@ -370,8 +370,7 @@ VortaneAudioProcessorEditor::~VortaneAudioProcessorEditor()
     }
     else
     {
-        presetCallout = nullptr;
-        slotCallout = nullptr;
+        forgetCalloutsOffMessageThread();
         deleteDialogHosts (dialogStack);
         topDialog = nullptr;
         dialogCount = 0;

@@ -39,7 +39,8 @@ class TransparentCalloutLookAndFeel;
       VortaneAudioProcessorEditorCommands.cpp    keyboard shortcuts and their commands
       VortaneAudioProcessorEditorButtons.cpp     button clicks, the two panels, click-away, z-order
       VortaneAudioProcessorEditorPresets.cpp     preset list, navigation, loading and display
-      VortaneAudioProcessorEditorPresetMenu.cpp  preset menu and the save and delete flows
+      VortaneAudioProcessorEditorPresetMenu.cpp  preset menu
+      VortaneAudioProcessorEditorPresetFlows.cpp the save, overwrite and delete flows
       VortaneAudioProcessorEditorSlotMenu.cpp    A/B slot menu and the slot copies
       VortaneAudioProcessorEditorDialogs.cpp     the stack of open dialogs
 
@@ -149,6 +150,7 @@ public:
     bool isPresetMenuReopenBlocked() const;
     void blockPresetMenuReopen();
     void refreshMenuHoverState();
+    void forgetCalloutsOffMessageThread();   // the destructor, off the message thread
     static void repositionPresetCallout (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor,
                                          juce::Component::SafePointer<juce::Component> box,
                                          juce::Component::SafePointer<juce::Component> content,
@@ -160,7 +162,8 @@ public:
     static void handleSavePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result, juce::String text);
     void savePresetNamed (juce::String name);
     void showDeletePresetDialog();
-    static void handleDeletePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result);
+    static void handleDeletePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
+                                          const juce::String& confirmedName);
 
     // A/B slot menu and the editor's slot copies
     void showSlotMenu (int slot, BarButton& button);

@@ -1,23 +1,321 @@
 // The A/B slot menu, the process-wide slot clipboard, and the editor's copies of the two slots.
 
+#include "editor/QelStateMenu.h"
+#include "editor/SlotClipboard.h"
+#include "editor/TransparentCalloutLookAndFeel.h"
 #include "editor/VortaneAudioProcessorEditor.h"
 
-void VortaneAudioProcessorEditor::showSlotMenu (int, BarButton&) {}
-void VortaneAudioProcessorEditor::closeSlotMenu() {}
+#include <cmath>
 
-bool VortaneAudioProcessorEditor::copySlotState (int)
+namespace
 {
+constexpr int slotMenuRaise = 12;
+constexpr int calloutFadeMs = 150;
+constexpr float copyFlashAlpha = 0.3f;
+constexpr float pasteFlashAlpha = 0.35f;
+constexpr float resetFlashAlpha = 0.3f;
+
+int clampSlot (int slot)
+{
+    return juce::jlimit (0, 1, slot);
+}
+
+juce::String slotNameOrDefault (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    return trimmed.isEmpty() ? VortaneAudioProcessor::defaultPresetName : trimmed;
+}
+
+bool onMessageThread()
+{
+    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
+    return mm != nullptr && mm->isThisTheMessageThread();
+}
+
+// A finite number from a property value: numbers as they are, texts trimmed and parsed.
+bool readNumber (const juce::var& value, double& result)
+{
+    if (value.isString())
+    {
+        const auto text = value.toString().trim();
+
+        if (text.isEmpty())
+            return false;
+
+        result = text.getDoubleValue();
+    }
+    else if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+    {
+        result = (double) value;
+    }
+    else
+    {
+        return false;
+    }
+
+    return std::isfinite (result);
+}
+
+// A parameter's value in a stored state: a property named by its ID (on the tree or, depth
+// first, on its children), else the "value" of the "PARAM" child with that "id".
+bool readTreeValue (const juce::ValueTree& tree, const juce::String& parameterID, double& result)
+{
+    if (const auto* property = tree.getPropertyPointer (parameterID); property != nullptr && readNumber (*property, result))
+        return true;
+
+    for (const auto& child : tree)
+        if (readTreeValue (child, parameterID, result))
+            return true;
+
     return false;
 }
 
-bool VortaneAudioProcessorEditor::pasteSlotState (int)
+bool readParamValue (const juce::ValueTree& tree, const juce::String& parameterID, double& result)
 {
+    if (readTreeValue (tree, parameterID, result))
+        return true;
+
+    for (const auto& child : tree)
+        if (child.hasType ("PARAM") && child.getProperty ("id").toString() == parameterID)
+            return readNumber (child.getProperty ("value"), result);
+
     return false;
 }
 
-bool VortaneAudioProcessorEditor::loadSlotCopies (int)
+float normalisedOrZero (const juce::RangedAudioParameter& parameter, double value)
 {
-    return false;
+    const auto normalised = parameter.getNormalisableRange().convertTo0to1 ((float) value);
+
+    if (! std::isfinite (normalised) || normalised < 0.0f || std::abs (normalised) < 1.0e-12f)
+        return 0.0f;
+
+    return juce::jmin (1.0f, normalised);
+}
+} // namespace
+
+//==================================================================================================
+void VortaneAudioProcessorEditor::showSlotMenu (int slot, BarButton& button)
+{
+    if (closing)
+        return;
+
+    slot = clampSlot (slot);
+    const auto other = 1 - slot;
+
+    // A box that is hidden but not yet deleted is closed too, so that it never keeps this editor
+    // as its listener after the pointer has moved on.
+    if (slotCallout != nullptr)
+        closeSlotMenu();
+
+    closePresetMenu();
+
+    juce::MemoryBlock clipboardState;
+    {
+        auto& clipboard = slotClipboard();
+        const juce::ScopedLock lock (clipboard.lock);
+        clipboardState = clipboard.state;
+    }
+
+    const auto pasteAvailable = isPastableSlotState (clipboardState, audioProcessor.valueTreeState.state.getType());
+    const SafePointer<VortaneAudioProcessorEditor> safeThis (this);
+
+    const auto slotButton = [] (VortaneAudioProcessorEditor& editor, int s) -> BarButton&
+    {
+        return s == 0 ? editor.slotAButton : editor.slotBButton;
+    };
+
+    const auto action = [safeThis] (std::function<void (VortaneAudioProcessorEditor&)> step)
+    {
+        return [safeThis, step = std::move (step)]
+        {
+            if (auto* editor = safeThis.getComponent(); editor != nullptr && ! editor->closing)
+                step (*editor);
+        };
+    };
+
+    auto menu = std::make_unique<QelStateMenu> (
+        slot == 0 ? "Copy A to B" : "Copy B to A", pasteAvailable,
+        action ([slot, other] (VortaneAudioProcessorEditor& editor)
+        {
+            if (editor.audioProcessor.copySlot (slot, other))
+            {
+                editor.refreshSlot (other);
+                editor.flashSlotButton (other);
+            }
+        }),
+        action ([slot, slotButton] (VortaneAudioProcessorEditor& editor)
+        {
+            if (editor.copySlotState (slot))
+                editor.flashButton (slotButton (editor, slot), copyFlashAlpha);
+        }),
+        action ([slot, slotButton] (VortaneAudioProcessorEditor& editor)
+        {
+            if (editor.pasteSlotState (slot))
+                editor.flashButton (slotButton (editor, slot), pasteFlashAlpha);
+        }),
+        action ([slot, slotButton] (VortaneAudioProcessorEditor& editor)
+        {
+            if (editor.audioProcessor.resetSlotToDefaults (slot))
+            {
+                editor.refreshSlot (slot);
+                editor.flashButton (slotButton (editor, slot), resetFlashAlpha);
+            }
+        }));
+
+    menu->setSize (QelStateMenu::menuWidth, QelStateMenu::menuHeight);
+
+    const auto buttonArea = getLocalArea (&button, button.getLocalBounds()).translated (0, -slotMenuRaise);
+    auto& box = juce::CallOutBox::launchAsynchronously (std::move (menu), buttonArea, this);
+
+    if (&box.getLookAndFeel() != calloutLookAndFeel.get())
+        box.setLookAndFeel (calloutLookAndFeel.get());
+
+    box.setArrowSize (0.0f);
+    box.addComponentListener (this);
+
+    // Placed again now that it has no border: the box hugs the menu, centred under the button.
+    box.updatePosition (buttonArea, getLocalBounds());
+
+    box.setAlpha (0.0f);
+    juce::Desktop::getInstance().getAnimator().fadeIn (&box, calloutFadeMs);
+
+    slotCallout = &box;
+    updateZOrder();
+
+    if (dialogCount > 0)
+        if (auto* top = topDialog.getComponent())
+            top->toFront (true);
 }
 
-void VortaneAudioProcessorEditor::refreshSlot (int) {}
+void VortaneAudioProcessorEditor::closeSlotMenu()
+{
+    if (onMessageThread())
+    {
+        if (auto* box = dynamic_cast<juce::CallOutBox*> (slotCallout.getComponent()))
+        {
+            juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
+            box->removeComponentListener (this);
+            box->setVisible (false);
+
+            box->setLookAndFeel (nullptr);
+
+            box->dismiss();
+        }
+    }
+
+    slotCallout = nullptr;
+}
+
+//==================================================================================================
+bool VortaneAudioProcessorEditor::copySlotState (int slot)
+{
+    slot = clampSlot (slot);
+
+    juce::MemoryBlock blob;
+
+    if (! audioProcessor.readSlotState (slot, blob))
+        return false;
+
+    auto& clipboard = slotClipboard();
+    const juce::ScopedLock lock (clipboard.lock);
+    clipboard.state = blob;
+    clipboard.copiedName = slotNameOrDefault (slotNameCopies[slot]);
+    clipboard.dirty = slotDirtyCopies[slot];
+    clipboard.hasBaseline = slotHasBaselineCopies[slot];
+    clipboard.baseline.assign (std::begin (slotBaselineCopies[slot]), std::end (slotBaselineCopies[slot]));
+    return true;
+}
+
+bool VortaneAudioProcessorEditor::pasteSlotState (int slot)
+{
+    slot = clampSlot (slot);
+
+    juce::MemoryBlock state;
+    juce::String name;
+    bool dirty = false, hasBaseline = false;
+    std::vector<float> baseline;
+
+    {
+        auto& clipboard = slotClipboard();
+        const juce::ScopedLock lock (clipboard.lock);
+        state = clipboard.state;
+        name = clipboard.copiedName;
+        dirty = clipboard.dirty;
+        hasBaseline = clipboard.hasBaseline;
+        baseline = clipboard.baseline;
+    }
+
+    if (! isPastableSlotState (state, audioProcessor.valueTreeState.state.getType()))
+        return false;
+
+    if (! audioProcessor.writeSlotState (slot, state))
+        return false;
+
+    audioProcessor.setSlotInfo (slot, slotNameOrDefault (name), dirty, hasBaseline, baseline);
+    refreshSlot (slot);
+    return true;
+}
+
+//==================================================================================================
+bool VortaneAudioProcessorEditor::loadSlotCopies (int slot)
+{
+    if (slot < 0 || slot > 1)
+        return false;
+
+    juce::ValueTree tree;
+
+    if (! audioProcessor.readSlotTree (slot, tree))
+        return false;
+
+    juce::String nameA, nameB;
+    audioProcessor.getSlotPresetNames (nameA, nameB);
+    slotNameCopies[slot] = slotNameOrDefault (slot == 0 ? nameA : nameB);
+
+    if (audioProcessor.slotHasBaseline[slot])
+    {
+        for (int i = 0; i < numComparedParams; ++i)
+            slotBaselineCopies[slot][i] = audioProcessor.slotBaseline[slot][i];
+    }
+    else
+    {
+        for (int i = 0; i < numComparedParams; ++i)
+        {
+            auto* parameter = comparedParams[i];
+
+            if (parameter == nullptr)
+            {
+                slotBaselineCopies[slot][i] = 0.0f;
+                continue;
+            }
+
+            double stored = 0.0;
+            slotBaselineCopies[slot][i] = readParamValue (tree, parameter->getParameterID(), stored)
+                                              ? normalisedOrZero (*parameter, stored)
+                                              : parameter->getValue();
+        }
+    }
+
+    slotHasBaselineCopies[slot] = true;
+    slotDirtyCopies[slot] = audioProcessor.slotDirty[slot];
+    return true;
+}
+
+void VortaneAudioProcessorEditor::refreshSlot (int slot)
+{
+    if (slot < 0 || slot > 1)
+        return;
+
+    if (! loadSlotCopies (slot))
+    {
+        syncSlotPresetName (slot);
+        slotDirtyCopies[slot] = audioProcessor.slotDirty[slot];
+        slotHasBaselineCopies[slot] = audioProcessor.slotHasBaseline[slot];
+
+        if (slotHasBaselineCopies[slot])
+            for (int i = 0; i < numComparedParams; ++i)
+                slotBaselineCopies[slot][i] = audioProcessor.slotBaseline[slot][i];
+    }
+
+    refreshPresetDisplay();
+    repaint();
+}

@@ -1,0 +1,197 @@
+// The dialogs behind the preset menu's action rows: save (with the overwrite question) and delete.
+
+#include "editor/VortaneAudioProcessorEditor.h"
+#include "editor/dialog/QelDialog.h"
+#include "engine/PresetManager.h"
+
+namespace
+{
+const juce::String defaultSaveName { "My Preset" };
+const juce::String invalidNameTitle { "Invalid Name" };
+const juce::String invalidNameMessage { "That preset name is not valid on macOS/Windows. Remove reserved characters or trailing dots/spaces." };
+const juce::String deleteTitle { "Delete Preset" };
+
+void showMessage (juce::Component* editor, const juce::String& title, const juce::String& message)
+{
+    QelDialog::showConfirmDialog (editor, title, message, "OK", {}, [] (int) {});
+}
+
+// The title and text of the message for a failed save, by its result code.
+std::pair<juce::String, juce::String> saveFailureText (int code)
+{
+    switch (code)
+    {
+        case 1: return { invalidNameTitle, invalidNameMessage };
+        case 2: return { "Preset Folder Error", "The preset folder could not be created." };
+        case 3: return { "No Write Access", "This preset location is not writable. Check folder permissions." };
+        case 4: return { "Temporary File Error", "A temporary preset file could not be created." };
+        case 5: return { "Write Error", "The preset data could not be written to disk." };
+        case 6: return { "Commit Error", "The preset file could not replace the target file." };
+        case 7: return { "Save Failed", "The preset could not be saved." };
+        default: return { "Save Failed", {} };
+    }
+}
+
+bool isFactoryPresetName (const juce::String& name)
+{
+    return name.startsWithIgnoreCase ("Factory/");
+}
+} // namespace
+
+//==================================================================================================
+void VortaneAudioProcessorEditor::showSavePresetDialog()
+{
+    if (closing)
+        return;
+
+    if (! presetListLoaded)
+        refreshPresetList();
+
+    const auto current = slotNameCopies[activeSlot].trim();
+    auto initial = defaultSaveName;
+
+    if (current.isNotEmpty() && ! isFactoryPresetName (current))
+    {
+        juce::String category, name;
+        initial = (splitPresetPath (current, category, name) ? name : current).trim();
+
+        if (initial.isEmpty())
+            initial = defaultSaveName;
+    }
+
+    QelDialog::showPresetNameDialog (this, "Save Preset", "Enter a name for the new preset", initial,
+                                     [safeThis = SafePointer<VortaneAudioProcessorEditor> (this)] (int result, juce::String text)
+                                     {
+                                         handleSavePresetResult (safeThis, result, std::move (text));
+                                     });
+}
+
+void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAudioProcessorEditor> editor, int result, juce::String text)
+{
+    auto* self = editor.getComponent();
+
+    if (self == nullptr || self->closing)
+        return;
+
+    if (result != 1)
+    {
+        self->repaint();
+        return;
+    }
+
+    juce::String error;
+    const auto name = PresetManager::validatePresetName (text, error);
+
+    if (name.isEmpty())
+    {
+        showMessage (self, invalidNameTitle, invalidNameMessage);
+        self->repaint();
+        return;
+    }
+
+    if (self->presetManager != nullptr && self->presetManager->getUserPresetFile (name).existsAsFile())
+    {
+        QelDialog::showConfirmDialog (self, "Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?",
+                                      "Overwrite", "Cancel",
+                                      [editor, name] (int answer)
+                                      {
+                                          if (auto* e = editor.getComponent(); e != nullptr && ! e->closing)
+                                          {
+                                              if (answer == 1)
+                                                  e->savePresetNamed (name);
+
+                                              e->repaint();
+                                          }
+                                      });
+        return;
+    }
+
+    self->savePresetNamed (name);
+    self->repaint();
+}
+
+void VortaneAudioProcessorEditor::savePresetNamed (juce::String name)
+{
+    if (presetManager == nullptr)
+        return;
+
+    const auto saved = presetManager->savePresetByName (name);
+
+    if (saved.code == 0)
+    {
+        refreshPresetList();
+        loadPresetEntry ("User/" + name);
+        return;
+    }
+
+    const auto [title, message] = saveFailureText (saved.code);
+    showMessage (this, title, message);
+}
+
+//==================================================================================================
+void VortaneAudioProcessorEditor::showDeletePresetDialog()
+{
+    if (closing)
+        return;
+
+    if (! presetListLoaded)
+        refreshPresetList();
+
+    const auto name = slotNameCopies[activeSlot];
+
+    if (name.isEmpty())
+    {
+        showMessage (this, deleteTitle, "No preset selected. Select a preset to delete.");
+        return;
+    }
+
+    if (isFactoryPresetName (name))
+    {
+        showMessage (this, deleteTitle, "Factory presets cannot be deleted.");
+        return;
+    }
+
+    // The answer deletes the preset that was asked about, whatever the slot holds by then.
+    QelDialog::showConfirmDialog (this, deleteTitle, "Are you sure you want to permanently delete\n\"" + name + "\"?",
+                                  "Delete", "Cancel",
+                                  [safeThis = SafePointer<VortaneAudioProcessorEditor> (this), name] (int result)
+                                  {
+                                      handleDeletePresetResult (safeThis, result, name);
+                                  });
+}
+
+void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneAudioProcessorEditor> editor, int result,
+                                                            const juce::String& confirmedName)
+{
+    auto* self = editor.getComponent();
+
+    if (self == nullptr || self->closing)
+        return;
+
+    if (result != 1)
+    {
+        self->repaint();
+        return;
+    }
+
+    if (self->presetManager != nullptr && ! isFactoryPresetName (confirmedName))
+    {
+        const auto file = self->presetManager->resolvePresetFile (confirmedName);
+
+        const auto deletable = file.getFullPathName().isNotEmpty()
+                            && file.existsAsFile()
+                            && ! file.isAChildOf (self->presetManager->getFactoryFolder())
+                            && file.isAChildOf (self->presetManager->getUserFolder());
+
+        if (deletable && (! file.deleteFile() || file.exists()))
+        {
+            showMessage (self, deleteTitle, "\"" + confirmedName + "\" could not be deleted.");
+            self->repaint();
+            return;
+        }
+    }
+
+    self->refreshPresetList();
+    self->loadPresetEntry (VortaneAudioProcessor::defaultPresetName);
+    self->repaint();
+}

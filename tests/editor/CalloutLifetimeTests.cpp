@@ -1,0 +1,128 @@
+// Closing the editor while one of its call-outs is open, or dismissed but not yet deleted: JUCE
+// deletes a call-out after a posted message, so the box can outlive the editor. Nothing of the
+// editor may be reached afterwards; the sanitizer build checks it.
+
+#include "editor/MenuTestSupport.h"
+
+#include <thread>
+
+using namespace editortest;
+using namespace menutest;
+
+namespace
+{
+using CalloutLifetime = MenuFixture;
+
+enum class Menu { preset, slot };
+
+juce::Component* openMenu (VortaneAudioProcessorEditor& e, Menu menu)
+{
+    if (menu == Menu::preset)
+    {
+        e.showPresetMenu();
+        return presetBox (e);
+    }
+
+    e.showSlotMenu (0, e.slotAButton);
+    return slotBox (e);
+}
+
+// What the box's own dismissal does before JUCE deletes the box from a later message.
+void dismissWithoutDeleting (juce::Component& box)
+{
+    box.exitModalState (0);
+    box.setVisible (false);
+}
+} // namespace
+
+TEST_F (CalloutLifetime, closingTheEditorWithAMenuOpenOrDismissedLeavesNothingBehind)
+{
+    for (auto menu : { Menu::preset, Menu::slot })
+    {
+        for (auto dismissed : { false, true })
+        {
+            auto* raw = openMenu (*editor, menu);
+            ASSERT_NE (raw, nullptr);
+            const juce::Component::SafePointer<juce::Component> box (raw);
+
+            if (dismissed)
+                dismissWithoutDeleting (*raw);
+
+            if (menu == Menu::preset && ! dismissed)
+            {
+                // Collapse a group, so that the content has written to the editor's map.
+                auto* content = presetContent (*editor);
+                clickRow (*content, rowIndex (*content, PresetListRow::header, "Factory"));
+            }
+
+            editor.reset();
+            ASSERT_NE (box.getComponent(), nullptr) << "the box outlives the editor for a moment";
+
+            // The box goes later; its deletion must not call into the dead editor, and its
+            // content must not read the dead editor's map of open groups.
+            if (auto* content = contentOf<PresetCalloutContent> (box.getComponent()))
+                content->toggleGroup (content->getVisibleRows().front());
+
+            settle (40);
+            EXPECT_EQ (box.getComponent(), nullptr);
+
+            openEditor();
+        }
+    }
+}
+
+TEST_F (CalloutLifetime, aHiddenSlotMenuIsClosedBeforeANewOneReplacesIt)
+{
+    auto* first = openMenu (*editor, Menu::slot);
+    ASSERT_NE (first, nullptr);
+    const juce::Component::SafePointer<juce::Component> firstBox (first);
+    dismissWithoutDeleting (*first);
+
+    openMenu (*editor, Menu::slot);
+    EXPECT_NE (editor->slotCallout.getComponent(), firstBox.getComponent());
+
+    // The first box no longer reports to the editor: its deletion leaves the new menu in place.
+    settle (40);
+    EXPECT_EQ (firstBox.getComponent(), nullptr);
+    EXPECT_NE (slotBox (*editor), nullptr);
+
+    editor.reset();
+    settle (40);
+}
+
+TEST_F (CalloutLifetime, anEditorDestroyedOnAnotherThreadLetsGoOfItsMenus)
+{
+    // Once with the message thread waiting for the other thread, once with it running its loop.
+    for (auto messageThreadRuns : { false, true })
+    {
+        for (auto menu : { Menu::preset, Menu::slot })
+        {
+            const juce::Component::SafePointer<juce::Component> box (openMenu (*editor, menu));
+            ASSERT_NE (box.getComponent(), nullptr);
+
+            std::atomic<bool> done { false };
+            std::thread closer ([this, &done]
+            {
+                editor.reset();
+                done = true;
+            });
+
+            if (messageThreadRuns)
+                while (! done)
+                    settle (1);
+
+            closer.join();
+
+            // The box is deleted on the message thread later, with no editor to tell.
+            if (box != nullptr)
+            {
+                box->exitModalState (0);
+                box->setVisible (false);
+            }
+
+            settle (40);
+            EXPECT_EQ (box.getComponent(), nullptr);
+            openEditor();
+        }
+    }
+}
