@@ -11,6 +11,7 @@
 #include "editor/ScopedPresetHome.h"
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "editor/dialog/QelDialog.h"
+#include "engine/PresetManager.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "support/MessagePump.h"
 
@@ -46,6 +47,39 @@ namespace
     void ignoreResult (int) {}
     void ignoreText (int, juce::String) {}
 
+    // A preset store with the factory presets, two user presets and a category of the user's own.
+    void fillPresetStore (VortaneAudioProcessor& processor)
+    {
+        auto& presets = *processor.presetManager;
+
+        for (auto name : { "Default.qel", "Punchy Pancakes.qel", "Glue Factory.qel", "Drumzilla Hug.qel", "Whisper Smasher.qel" })
+            presets.writeFactoryPreset (name, PresetManager::getFactoryPresetXml (name), true);
+
+        for (auto name : { "Kick Room", "Snare Crack" })
+            presets.savePresetByName (name);
+
+        const auto drums = presets.getPresetRoot().getChildFile ("Drums");
+        drums.createDirectory();
+        presets.getUserFolder().getChildFile ("Kick Room.qel").copyFileTo (drums.getChildFile ("Tom Fill.qel"));
+    }
+
+    // The call-outs fade in over 150 ms; the picture shows the end of the fade. (Without a window
+    // of its own the program is not the active application, and JUCE closes a call-out of an
+    // inactive application after 200 ms, so the picture does not wait for it.) On screen the
+    // editor keeps a showing call-out in front of the header; off screen nothing is showing, so
+    // the picture puts it there.
+    void letCalloutsFadeIn (VortaneAudioProcessorEditor& editor)
+    {
+        for (auto* box : { editor.presetCallout.getComponent(), editor.slotCallout.getComponent() })
+        {
+            if (box != nullptr)
+            {
+                juce::Desktop::getInstance().getAnimator().cancelAnimation (box, true);
+                box->toFront (false);
+            }
+        }
+    }
+
     const State states[] {
         { "editor", {}, {} },
         { "dialogs", {}, {}, true, {
@@ -68,6 +102,29 @@ namespace
             {
                 QelDialog::showPresetNameDialog (&editor, "Save Preset", "Enter a name for the new preset", "My Preset", ignoreText);
             } } },
+        { "preset-menu", fillPresetStore, [] (VortaneAudioProcessor&, VortaneAudioProcessorEditor& editor)
+            {
+                editor.loadPresetEntry ("User/Kick Room");
+                editor.expandedPresetGroups["Drums"] = false;
+                editor.showPresetMenu();
+                letCalloutsFadeIn (editor);
+            } },
+        { "save-dialog", fillPresetStore, [] (VortaneAudioProcessor&, VortaneAudioProcessorEditor& editor)
+            {
+                editor.loadPresetEntry ("User/Kick Room");
+                editor.showSavePresetDialog();
+                testing_support::pumpMessages (20);
+
+                if (auto* host = dynamic_cast<QelDialog::EmbeddedDialogHost*> (editor.topDialog.getComponent()))
+                    if (auto* content = dynamic_cast<QelDialog::TextInputContent*> (host->content.get()))
+                        for (auto c : juce::String ("Kick Room Tight"))
+                            content->textEditor.keyPressed (juce::KeyPress ((int) c, {}, c));
+            } },
+        { "slot-menu", {}, [] (VortaneAudioProcessor&, VortaneAudioProcessorEditor& editor)
+            {
+                editor.showSlotMenu (0, editor.slotAButton);
+                letCalloutsFadeIn (editor);
+            } },
     };
 
     juce::Image renderEditor (const State& state, const State::AfterOpening& afterOpening)

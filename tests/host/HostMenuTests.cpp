@@ -1,0 +1,318 @@
+// The built VORTANE.vst3 in a host's window on the X display, driven as a user drives it: pointer
+// moves, clicks and key strokes go through the X server (XTest) to the window the host shows, and
+// the host reads the result back from the plug-in's parameters and the preset folder.
+
+#include "engine/PresetManager.h"
+#include "engine/VortaneAudioProcessor.h"
+#include "support/MessagePump.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+const juce::File bundle { VORTANE_VST3_BUNDLE };
+
+// Where the editor's controls are, in the plug-in window's own pixels.
+const juce::Point<int> presetDisplay { 256, 32 };
+const juce::Point<int> slotA { 399, 32 };
+const juce::Point<int> slotB { 439, 32 };
+
+// The preset menu opens at (56, 55) with rows of 28 below a 4-pixel rim; with the five factory
+// presets: the FACTORY header, the presets in menu order, a separator, then Save and Delete.
+juce::Point<int> presetMenuRow (int row) { return { 56 + 200, 55 + 4 + 28 * row + 14 }; }
+constexpr int glueFactoryRow = 3;
+constexpr int savePresetRow = 7;
+
+// The slot menu opens under its button, one 32-pixel row per action.
+juce::Point<int> slotMenuRowUnderA (int row) { return { 399, 37 + 32 * row + 16 }; }
+
+std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+
+    if (found.size() != 1)
+        return {};
+
+    juce::String error;
+    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+    EXPECT_TRUE (error.isEmpty()) << error;
+    return instance;
+}
+
+/** Pumps the message loop, on which the plug-in's own events run too, until `done` holds. */
+bool waitFor (const std::function<bool()>& done, int timeoutMs = 10000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! done())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        testing_support::pumpMessages (20);
+    }
+
+    return true;
+}
+
+/** Input as a user gives it: through the X server, to whatever window is under the pointer or
+    has the focus. */
+struct XInput
+{
+    XInput() : display (XOpenDisplay (nullptr)) {}
+    ~XInput() { if (display != nullptr) XCloseDisplay (display); }
+
+    void moveTo (juce::Point<int> screen) const
+    {
+        XTestFakeMotionEvent (display, -1, screen.x, screen.y, CurrentTime);
+        XSync (display, False);
+        testing_support::pumpMessages (60);
+    }
+
+    void click (juce::Point<int> screen, unsigned int button = Button1) const
+    {
+        moveTo (screen);
+        XTestFakeButtonEvent (display, button, True, CurrentTime);
+        XSync (display, False);
+        testing_support::pumpMessages (40);
+        XTestFakeButtonEvent (display, button, False, CurrentTime);
+        XSync (display, False);
+        testing_support::pumpMessages (300);
+    }
+
+    void key (KeySym symbol, bool shift = false) const
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        const auto shiftCode = XKeysymToKeycode (display, XK_Shift_L);
+
+        if (shift)
+            XTestFakeKeyEvent (display, shiftCode, True, CurrentTime);
+
+        XTestFakeKeyEvent (display, code, True, CurrentTime);
+        XTestFakeKeyEvent (display, code, False, CurrentTime);
+
+        if (shift)
+            XTestFakeKeyEvent (display, shiftCode, False, CurrentTime);
+
+        XSync (display, False);
+        testing_support::pumpMessages (40);
+    }
+
+    void type (const juce::String& text) const
+    {
+        for (auto c : text)
+        {
+            if (c == ' ')
+                key (XK_space);
+            else
+                key ((KeySym) juce::CharacterFunctions::toLowerCase (c), juce::CharacterFunctions::isUpperCase (c));
+        }
+    }
+
+    ::Display* display;
+};
+
+/** A host's plug-in window holding the plug-in's editor, where Xvfb's pointer starts away from it. */
+struct HostedEditor
+{
+    HostedEditor()
+    {
+        plugin = loadPlugin();
+
+        if (plugin == nullptr)
+            return;
+
+        editor.reset (plugin->createEditorIfNeeded());
+
+        if (editor == nullptr)
+            return;
+
+        window = std::make_unique<juce::DocumentWindow> ("VORTANE", juce::Colours::black, 0, true);
+        window->setUsingNativeTitleBar (true);
+        window->setContentNonOwned (editor.get(), true);
+        window->setTopLeftPosition (100, 60);
+        window->setVisible (true);
+        window->toFront (true);
+
+        // Give the plug-in time to build, map and paint its own window.
+        waitFor ([this] { return editor->isShowing(); });
+        testing_support::pumpMessages (800);
+    }
+
+    ~HostedEditor()
+    {
+        window.reset();
+        editor.reset();
+        plugin.reset();
+        testing_support::pumpMessages (100);
+    }
+
+    bool ready() const { return editor != nullptr && editor->isShowing() && input.display != nullptr; }
+
+    juce::Point<int> onScreen (juce::Point<int> inEditor) const { return editor->getScreenPosition() + inEditor; }
+
+    void click (juce::Point<int> inEditor, unsigned int button = Button1) const { input.click (onScreen (inEditor), button); }
+
+    /** The normalised values of every parameter, as the host reads them. */
+    std::vector<float> values() const
+    {
+        std::vector<float> result;
+
+        for (auto* parameter : plugin->getParameters())
+            result.push_back (parameter->getValue());
+
+        return result;
+    }
+
+    juce::AudioProcessorParameter* parameterNamed (const juce::String& name, int occurrence = 0) const
+    {
+        for (auto* parameter : plugin->getParameters())
+            if (parameter->getName (64) == name && occurrence-- == 0)
+                return parameter;
+
+        return nullptr;
+    }
+
+    XInput input;
+    std::unique_ptr<juce::AudioPluginInstance> plugin;
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    std::unique_ptr<juce::DocumentWindow> window;
+};
+
+/** The normalised value of a parameter after the engine has loaded a factory preset. */
+float engineValueAfterLoading (const juce::String& presetFileName, const juce::String& parameterID)
+{
+    VortaneAudioProcessor engine;
+    const auto xml = juce::parseXML (PresetManager::getFactoryPresetXml (presetFileName));
+    auto* param = xml != nullptr ? xml->getChildByAttribute ("id", parameterID) : nullptr;
+    auto* parameter = engine.valueTreeState.getParameter (parameterID);
+
+    if (param == nullptr || parameter == nullptr)
+        return -1.0f;
+
+    return parameter->convertTo0to1 ((float) param->getDoubleAttribute ("value"));
+}
+
+/** The plug-in's own state inside the hosted one ("IComponent" of JUCE's VST3 wrapper state). */
+std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock hosted;
+    plugin.getStateInformation (hosted);
+    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hosted.getData(), (int) hosted.getSize());
+
+    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
+        return {};
+
+    juce::MemoryBlock component;
+    component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
+    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
+}
+} // namespace
+
+TEST (HostMenus, aFactoryPresetChosenFromThePresetMenuReachesTheHost)
+{
+    ASSERT_TRUE (juce::SystemStats::getEnvironmentVariable ("DISPLAY", {}).isNotEmpty()) << "needs an X display: run under xvfb-run";
+
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+
+    auto* sensitivity = hosted.parameterNamed ("Sensitivity");
+    auto* vedo = hosted.parameterNamed ("Vedo");
+    auto* hpf = hosted.parameterNamed ("HPF");
+    ASSERT_TRUE (sensitivity != nullptr && vedo != nullptr && hpf != nullptr);
+
+    const auto expectedSensitivity = engineValueAfterLoading ("Glue Factory.qel", "vedoPedalSensitivity");
+    ASSERT_GT (std::abs (sensitivity->getValue() - expectedSensitivity), 0.05f) << "the preset must change something";
+
+    hosted.click (presetDisplay);
+    hosted.click (presetMenuRow (glueFactoryRow));
+
+    EXPECT_TRUE (waitFor ([&] { return std::abs (sensitivity->getValue() - expectedSensitivity) < 1.0e-4f; }))
+        << "Sensitivity reads " << sensitivity->getValue();
+    EXPECT_NEAR (vedo->getValue(), engineValueAfterLoading ("Glue Factory.qel", "vedoPedalVedo"), 1.0e-4f);
+    EXPECT_NEAR (hpf->getValue(), engineValueAfterLoading ("Glue Factory.qel", "hpfHz"), 1.0e-4f);
+
+    const auto state = pluginState (*hosted.plugin);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("slotPresetA"), "Factory/Glue Factory");
+}
+
+TEST (HostMenus, aUserPresetIsSavedUnderTheNameTypedIntoTheSaveDialog)
+{
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+
+    const auto saved = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                           .getChildFile ("qelvox-VORTANE/VORTANE/Presets/User/Drum Bus.qel");
+    saved.deleteFile();
+
+    // Something of the user's own to save.
+    auto* vedo = hosted.parameterNamed ("Vedo");
+    ASSERT_NE (vedo, nullptr);
+    vedo->setValueNotifyingHost (0.8125f);
+
+    hosted.click (presetDisplay);
+    hosted.click (presetMenuRow (savePresetRow));
+    testing_support::pumpMessages (300);
+
+    // The field has the focus with its offered name selected: typing replaces it.
+    hosted.input.type ("Drum Bus");
+    hosted.input.key (XK_Return);
+
+    ASSERT_TRUE (waitFor ([&] { return saved.existsAsFile(); })) << saved.getFullPathName();
+
+    const auto xml = juce::parseXML (saved);
+    ASSERT_NE (xml, nullptr);
+    auto* vedoParam = xml->getChildByAttribute ("id", "vedoPedalVedo");
+    ASSERT_NE (vedoParam, nullptr);
+
+    VortaneAudioProcessor engine;
+    auto* engineVedo = engine.valueTreeState.getParameter ("vedoPedalVedo");
+    EXPECT_NEAR (engineVedo->convertTo0to1 ((float) vedoParam->getDoubleAttribute ("value")), 0.8125f, 1.0e-3f);
+}
+
+TEST (HostMenus, copyingAToBAndSwitchingToBKeepsWhatTheHostSees)
+{
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+
+    // Slot A moves away from the defaults that slot B still holds.
+    for (auto* name : { "Sensitivity", "Vedo", "Global Mix" })
+    {
+        auto* parameter = hosted.parameterNamed (name);
+        ASSERT_NE (parameter, nullptr) << name;
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (0.3f);
+        parameter->endChangeGesture();
+    }
+
+    testing_support::pumpMessages (200);
+    const auto inA = hosted.values();
+
+    hosted.click (slotA, Button3);
+    hosted.click (slotMenuRowUnderA (0));   // "Copy A to B"
+    hosted.click (slotB);
+
+    // B is the active slot now, and it holds what A held.
+    EXPECT_TRUE (waitFor ([&] { auto state = pluginState (*hosted.plugin); return state != nullptr && state->getIntAttribute ("isStateA", 1) == 0; }))
+        << "the click on B did not switch slots";
+
+    const auto shown = hosted.values();
+    ASSERT_EQ (shown.size(), inA.size());
+
+    for (size_t i = 0; i < inA.size(); ++i)
+        EXPECT_NEAR (shown[i], inA[i], 1.0e-6f) << hosted.plugin->getParameters()[(int) i]->getName (64);
+}
