@@ -79,15 +79,14 @@ TEST_F (CalloutLifetime, aHiddenSlotMenuIsClosedBeforeANewOneReplacesIt)
     dismissWithoutDeleting (*first);
 
     openMenu (*editor, Menu::slot);
+    ASSERT_NE (slotBox (*editor), nullptr);
     EXPECT_NE (editor->slotCallout.getComponent(), firstBox.getComponent());
 
-    // The first box no longer reports to the editor: its deletion leaves the new menu in place.
+    // The editor goes while JUCE has yet to delete the first box, which must no longer report to it.
+    editor.reset();
+    ASSERT_NE (firstBox.getComponent(), nullptr);
     settle (40);
     EXPECT_EQ (firstBox.getComponent(), nullptr);
-    EXPECT_NE (slotBox (*editor), nullptr);
-
-    editor.reset();
-    settle (40);
 }
 
 TEST_F (CalloutLifetime, anEditorDestroyedOnAnotherThreadLetsGoOfItsMenus)
