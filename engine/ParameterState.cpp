@@ -1,5 +1,10 @@
 #include "engine/ParameterState.h"
 
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <set>
+
 namespace
 {
     const juce::Identifier paramType { "PARAM" };
@@ -8,20 +13,229 @@ namespace
     const juce::Identifier isStateAProperty { "isStateA" };
     const juce::Identifier presetNameProperty { "presetName" };
 
+    // No document of the plug-in has more than about twenty elements or forty attributes. Every
+    // element opens with a '<' and every attribute has a '=', so counting those bounds, before
+    // anything is parsed, the nesting depth and the number of attributes.
+    constexpr int maxElementMarks = 256;
+    constexpr int maxAttributeMarks = 1024;
+
     bool isParamWithId (const juce::ValueTree& child, const juce::String& id)
     {
         return child.hasType (paramType) && child.getProperty (idProperty).toString() == id;
+    }
+
+    /** One pass over the text for what parseDocument refuses before parsing: a DTD, a processing
+        instruction after the XML declaration, or too many elements or attributes. */
+    bool hasUnsafeMarkup (const juce::String& text)
+    {
+        using Ascii = juce::CharPointer_ASCII;
+        auto c = text.getCharPointer().findEndOfWhitespace();
+
+        // JUCE's parser takes a leading "<?xml ... ?>" as the declaration.
+        if (juce::CharacterFunctions::compareUpTo (c, Ascii ("<?xml"), 5) == 0)
+        {
+            const auto end = c.indexOf (Ascii ("?>"));
+
+            if (end >= 0)
+                c += end + 2;
+        }
+
+        int elements = 0, attributes = 0;
+
+        for (; ! c.isEmpty(); ++c)
+        {
+            const auto character = *c;
+
+            if (character == '=' && ++attributes > maxAttributeMarks)
+                return true;
+
+            if (character != '<')
+                continue;
+
+            if (++elements > maxElementMarks)
+                return true;
+
+            // Looked for anywhere, not only where the parser would take a DTD: refusing a stray
+            // one costs nothing, and the check cannot then disagree with the parser about where
+            // the prolog ends.
+            const auto next = c + 1;
+
+            if (*next == '?'
+                 || (*next == '!' && ((next + 1).compareIgnoreCaseUpTo (Ascii ("DOCTYPE"), 7) == 0
+                                       || (next + 1).compareIgnoreCaseUpTo (Ascii ("ENTITY"), 6) == 0)))
+                return true;
+        }
+
+        return false;
+    }
+
+    /** Strict UTF-8: every sequence complete, of the shortest form, and no surrogate. JUCE's own
+        check lets a sequence through whose later bytes are not continuation bytes; JUCE then
+        steps over such a sequence by its first byte in one place and byte by byte in another,
+        and the parser runs past the end of the text. */
+    bool isStrictUtf8 (const juce::uint8* bytes, size_t size)
+    {
+        for (size_t i = 0; i < size;)
+        {
+            const auto lead = bytes[i++];
+
+            if (lead < 0x80)
+                continue;
+
+            // The range the second byte must lie in, and the number of bytes after the first.
+            juce::uint8 low = 0x80, high = 0xbf;
+            size_t extra = 0;
+
+            if (lead >= 0xc2 && lead <= 0xdf)      extra = 1;
+            else if (lead >= 0xe0 && lead <= 0xef) { extra = 2; if (lead == 0xe0) low = 0xa0; if (lead == 0xed) high = 0x9f; }
+            else if (lead >= 0xf0 && lead <= 0xf4) { extra = 3; if (lead == 0xf0) low = 0x90; if (lead == 0xf4) high = 0x8f; }
+            else                                   return false;
+
+            if (size - i < extra || bytes[i] < low || bytes[i] > high)
+                return false;
+
+            for (size_t k = 1; k < extra; ++k)
+                if ((bytes[i + k] & 0xc0) != 0x80)
+                    return false;
+
+            i += extra;
+        }
+
+        return true;
+    }
+
+    bool hasRepeatedAttribute (const juce::XmlElement& element)
+    {
+        std::set<juce::String> names;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+            if (! names.insert (element.getAttributeName (i)).second)
+                return true;
+
+        for (const auto* child : element.getChildIterator())
+            if (hasRepeatedAttribute (*child))
+                return true;
+
+        return false;
+    }
+
+    /** Whether the number at the start of the text has an exponent of ten or more digits (not
+        counting leading zeros), which JUCE's reader adds up in an int until it overflows. */
+    bool hasOverlongExponent (juce::String::CharPointerType c)
+    {
+        c = c.findEndOfWhitespace();
+
+        if (*c == '+' || *c == '-')
+            ++c;
+
+        for (bool point = false; c.isDigit() || (*c == '.' && ! point); ++c)
+            point = point || *c == '.';
+
+        if (*c != 'e' && *c != 'E')
+            return false;
+
+        ++c;
+
+        if (*c == '+' || *c == '-')
+            ++c;
+
+        while (*c == '0')
+            ++c;
+
+        int digits = 0;
+
+        for (; c.isDigit(); ++c)
+            if (++digits > 9)
+                return true;
+
+        return false;
+    }
+
+    /** A PARAM value as a finite number; nothing when the text holds none. */
+    std::optional<double> readParamValue (const juce::var& value)
+    {
+        if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
+        {
+            const auto number = (double) value;
+            return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
+        }
+
+        const auto number = ParameterState::readLeadingNumber (value.toString());
+        return number.has_value() && std::isfinite (*number) ? number : std::nullopt;
     }
 }
 
 std::unique_ptr<juce::XmlElement> ParameterState::parseDocument (const juce::String& text)
 {
-    // Looked for anywhere, not only where the parser would take a DTD: refusing a stray one costs
-    // nothing, and the check cannot then disagree with the parser about where the prolog ends.
-    if (text.containsIgnoreCase ("<!DOCTYPE") || text.containsIgnoreCase ("<!ENTITY"))
+    // A document ends with its root's end tag. JUCE's parser steps past the end of a text that
+    // stops inside a character reference ("&#x1"), so such a text never reaches it.
+    if (! text.trimEnd().endsWithChar ('>') || hasUnsafeMarkup (text))
         return {};
 
-    return juce::parseXML (text);
+    auto xml = juce::parseXML (text);
+
+    if (xml == nullptr || hasRepeatedAttribute (*xml))
+        return {};
+
+    return xml;
+}
+
+std::optional<double> ParameterState::readLeadingNumber (const juce::String& text)
+{
+    const auto start = text.getCharPointer().findEndOfWhitespace();
+
+    // Beyond every double: an infinity for a positive exponent, a zero for a negative one.
+    if (hasOverlongExponent (start))
+    {
+        auto c = start;
+        const auto negative = *c == '-';
+
+        while (*c != 'e' && *c != 'E')
+            ++c;
+
+        if (*(c + 1) == '-')
+            return negative ? -0.0 : 0.0;
+
+        return negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+    }
+
+    auto end = start;
+    const auto number = juce::CharacterFunctions::readDoubleValue (end);
+
+    // The reader leaves the pointer where it started when it found no number.
+    if (end == start)
+        return std::nullopt;
+
+    return number;
+}
+
+juce::String ParameterState::textOfUtf8 (const void* data, size_t size)
+{
+    if (data == nullptr || size > (size_t) std::numeric_limits<int>::max())
+        return {};
+
+    // The text ends at its first zero byte, as JUCE's strings do.
+    const auto* text = static_cast<const char*> (data);
+    const auto length = (size_t) (std::find (text, text + size, '\0') - text);
+
+    if (length == 0 || ! isStrictUtf8 (static_cast<const juce::uint8*> (data), length))
+        return {};
+
+    return juce::String::fromUTF8 (text, (int) length);
+}
+
+juce::String ParameterState::textOfFile (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+
+    if (data != nullptr && size >= 2
+          && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+        return juce::String::createStringFromData (data, (int) juce::jmin (size, (size_t) std::numeric_limits<int>::max()));
+
+    if (data != nullptr && size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf)
+        return textOfUtf8 (bytes + 3, size - 3);
+
+    return textOfUtf8 (data, size);
 }
 
 std::unique_ptr<juce::XmlElement> ParameterState::readBinaryXml (const void* data, size_t size)
@@ -39,7 +253,7 @@ std::unique_ptr<juce::XmlElement> ParameterState::readBinaryXml (const void* dat
         return {};
 
     const auto length = juce::jmin ((size_t) declared, size - headerBytes);
-    return parseDocument (juce::String::fromUTF8 (static_cast<const char*> (data) + headerBytes, (int) length));
+    return parseDocument (textOfUtf8 (juce::addBytesToPointer (data, headerBytes), length));
 }
 
 std::unique_ptr<juce::XmlElement> ParameterState::readBlob (const juce::MemoryBlock& blob)
@@ -132,6 +346,20 @@ bool stateTreeToBlob (const juce::ValueTree& tree, juce::MemoryBlock& dest)
     juce::AudioProcessor::copyXmlToBinary (*xml, written);
     dest = std::move (written);
     return ! dest.isEmpty();
+}
+
+void readParamValues (juce::ValueTree& tree)
+{
+    for (auto child : tree)
+    {
+        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+            continue;
+
+        if (const auto number = readParamValue (child.getProperty (valueProperty)))
+            child.setProperty (valueProperty, *number, nullptr);
+        else
+            child.removeProperty (valueProperty, nullptr);
+    }
 }
 
 void removeTransientProperties (juce::ValueTree& tree)

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 /** Operations on parameter-state documents ("VORTANEParamsV1" trees with one PARAM per parameter)
     and on the blobs that carry them: JUCE's binary XML wrapper around the document text. */
 namespace ParameterState
@@ -11,11 +13,35 @@ namespace ParameterState
     inline constexpr int maxSlotTextChars = 0x200000;
 
     /** Parses a document that came from outside: a preset file, a host state or a slot's state.
-        Null for a malformed document and for one that carries a DOCTYPE or an entity declaration:
-        JUCE's parser expands a document's own entities without limit and reads SYSTEM entities
-        from files, and no document of this plug-in has a DTD. Every text the plug-in reads comes
-        through here. */
+        Every text the plug-in reads comes through here. Null for a malformed document and for one
+        that JUCE's parser or the tree code after it would not survive:
+        - a DOCTYPE or an entity declaration: JUCE's parser expands a document's own entities
+          without limit and reads SYSTEM entities from files;
+        - a processing instruction after the XML declaration: one followed by text inside an
+          element sends JUCE's parser round in a loop for ever;
+        - more elements or attributes than any document of the plug-in has: the parser and
+          ValueTree nest one call per element level, so a deep document overflows the stack, and
+          JUCE's attribute handling takes time quadratic in the number of attributes;
+        - an element with two attributes of one name: the tree reads the first, and a tree written
+          back out keeps the last;
+        - a text that does not end with '>': the parser reads past the end of one that stops
+          inside a character reference. */
     std::unique_ptr<juce::XmlElement> parseDocument (const juce::String& text);
+
+    /** The number at the start of a text from outside, read as String::getDoubleValue reads it
+        (leading blanks, sign, digits, point, exponent, "inf" and "nan"; whatever follows is
+        ignored); nothing when the text starts with no number. An exponent of ten or more digits
+        gives the infinity or zero it stands for, where JUCE's reader would overflow an int. */
+    std::optional<double> readLeadingNumber (const juce::String& text);
+
+    /** Bytes from outside as UTF-8 text for parseDocument, up to the first zero byte; empty when
+        they are not strictly well-formed UTF-8, which JUCE's string and parser code would read
+        past the end of. */
+    juce::String textOfUtf8 (const void* data, size_t size);
+
+    /** A file's bytes as text, as JUCE reads a text file (UTF-16 with its byte-order mark,
+        otherwise UTF-8 with or without one), refusing malformed UTF-8 as textOfUtf8 does. */
+    juce::String textOfFile (const void* data, size_t size);
 
     /** The document inside JUCE's binary XML wrapper (read as AudioProcessor::getXmlFromBinary
         reads it), through parseDocument; null for anything that is not a readable wrapper. */
@@ -37,6 +63,12 @@ void decodeSlotText (juce::MemoryBlock& dest, const juce::String& text);
 
 /** The tree's XML in the binary wrapper; false (and dest empty) when nothing was written. */
 bool stateTreeToBlob (const juce::ValueTree& tree, juce::MemoryBlock& dest);
+
+/** Reads every PARAM value as the parameter tree reads it (String::getDoubleValue: leading blanks,
+    sign, digits, point, exponent, and whatever follows ignored, so "6dB" is 6 and "50,5" is 50);
+    a value without a finite number there is removed, so that the parameter takes its default
+    instead of the 0, infinity or NaN that the text would convert to. */
+void readParamValues (juce::ValueTree& tree);
 
 /** Removes "isStateA", "presetName" and the bypassOn PARAM: what a stored state must not carry. */
 void removeTransientProperties (juce::ValueTree& tree);

@@ -2,8 +2,6 @@
 
 #include "engine/ParameterState.h"
 
-#include <cmath>
-#include <optional>
 
 namespace
 {
@@ -16,8 +14,6 @@ namespace
     constexpr juce::int64 maxPresetFileBytes = 1 << 20;
     constexpr int outputBufferBytes = 32768;
 
-    const juce::Identifier paramType { "PARAM" };
-    const juce::Identifier valueProperty { "value" };
     const juce::Identifier isStateAProperty { "isStateA" };
     const juce::Identifier presetNameProperty { "presetName" };
 
@@ -42,45 +38,6 @@ namespace
     juce::File childOf (const juce::File& folder, const juce::String& relativePath)
     {
         return folder == juce::File() ? juce::File() : folder.getChildFile (relativePath);
-    }
-
-    /** A PARAM value read as the parameter tree reads it (String::getDoubleValue: leading blanks,
-        sign, digits, point, exponent, and whatever follows ignored, so "6dB" is 6 and "50,5" is
-        50); nothing when the text holds no number there or the number is not finite. */
-    std::optional<double> readParamValue (const juce::var& value)
-    {
-        if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
-        {
-            const auto number = (double) value;
-            return std::isfinite (number) ? std::optional<double> (number) : std::nullopt;
-        }
-
-        const auto text = value.toString();
-        const auto start = text.getCharPointer().findEndOfWhitespace();
-        auto end = start;
-        const auto number = juce::CharacterFunctions::readDoubleValue (end);
-
-        // The reader leaves the pointer where it started when it found no number.
-        if (end == start || ! std::isfinite (number))
-            return std::nullopt;
-
-        return number;
-    }
-
-    /** A value without a finite number counts as missing, so that the parameter takes its default
-        instead of the 0 or the infinity that the text would convert to. */
-    void readParamValues (juce::ValueTree& tree)
-    {
-        for (auto child : tree)
-        {
-            if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
-                continue;
-
-            if (const auto number = readParamValue (child.getProperty (valueProperty)))
-                child.setProperty (valueProperty, *number, nullptr);
-            else
-                child.removeProperty (valueProperty, nullptr);
-        }
     }
 
     /** Raises the two loading flags for its lifetime, in the order the processor expects. */
@@ -231,7 +188,12 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 
     // Read as JUCE's file parser would (byte-order marks included), then parsed as a text, so that
     // no reference in the file can make the parser open another one.
-    const auto xml = ParameterState::parseDocument (file.loadFileAsString());
+    juce::MemoryBlock bytes;
+
+    if (! file.loadFileAsData (bytes))
+        return false;
+
+    const auto xml = ParameterState::parseDocument (ParameterState::textOfFile (bytes.getData(), bytes.getSize()));
 
     if (xml == nullptr)
         return false;

@@ -442,7 +442,7 @@ void VortaneAudioProcessor::parseSlotBaseline (int slot, const juce::XmlElement&
 
     // A project file is outside input: keep every baseline value finite and normalised.
     for (int i = 0; i < numSlotParams; ++i)
-        slotBaseline[slot][i] = i < tokens.size() ? toUnit (tokens[i].getFloatValue()) : 0.0f;
+        slotBaseline[slot][i] = i < tokens.size() ? toUnit ((float) ParameterState::readLeadingNumber (tokens[i]).value_or (0.0)) : 0.0f;
 }
 
 //==================================================================================================

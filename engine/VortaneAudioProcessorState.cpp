@@ -37,6 +37,7 @@ bool VortaneAudioProcessor::applyParameterState (const juce::MemoryBlock& blob)
     // switches the effect in or out.
     const auto live = valueTreeState.copyState();
     removeTransientProperties (incoming);
+    readParamValues (incoming);
     copyParamById (live, incoming, "bypassOn");
 
     valueTreeState.replaceState (incoming);   // takes the tree's lock

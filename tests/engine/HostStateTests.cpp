@@ -268,6 +268,7 @@ TEST (HostState, baselinesAreReadBestEffortAndKeptInRange)
     const Case cases[] {
         { "0.5,,0.25", { 0.5f, 0.0f, 0.25f } },
         { "-2,7,nan,1e40,abc,0.125", { 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.125f } },
+        { "1e3946875000,0.5e-3946875000,0.75", { 0.0f, 0.0f, 0.75f } },   // exponents past an int
         { "", {} },
         { "0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.1,0.9", std::vector<float> (13, 0.1f) },
     };

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace
 {
     juce::MemoryBlock bytesOf (std::initializer_list<int> values)
@@ -222,6 +224,34 @@ TEST (ParameterStateOfProcessor, applyTakesStoredValuesKeepsLiveBypassAndDefault
     EXPECT_FLOAT_EQ (plainOf (target, "limiterButton"), 2.0f);
     EXPECT_FLOAT_EQ (plainOf (target, "bypassOn"), 1.0f);
     EXPECT_FLOAT_EQ (plainOf (target, "globalMix"), 100.0f);
+}
+
+TEST (ParameterStateOfProcessor, applyReadsValuesAsPresetsDoSoThatNoneIsNotFinite)
+{
+    // Each over a setting that is neither the expected value nor the default.
+    struct Case { const char* id; const char* value; float expected; };
+    const Case cases[] {
+        { "hpfHz",           "nan",           10.0f },     // the default
+        { "inputGain",       "inf",           0.0f },
+        { "outputGain",      "-inf",          0.0f },
+        { "vedoPedalVedo",   "1e3946875000",  50.0f },
+        { "vedoPedalVedo",   "2e-3946875000", 0.0f },
+        { "globalMix",       "75 %",          75.0f },
+    };
+
+    VortaneAudioProcessor processor;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.id) + " = " + c.value);
+        auto* parameter = processor.valueTreeState.getParameter (c.id);
+        parameter->setValueNotifyingHost (0.77f);
+
+        ASSERT_TRUE (processor.applyParameterState (blobOf (juce::String ("<VORTANEParamsV1><PARAM id=\"") + c.id
+                                                            + "\" value=\"" + c.value + "\"/></VORTANEParamsV1>")));
+        EXPECT_FLOAT_EQ (plainOf (processor, c.id), c.expected);
+        EXPECT_TRUE (std::isfinite (parameter->getValue()));
+    }
 }
 
 TEST (ParameterStateOfProcessor, refusedBlobsChangeNothingButStillNotify)

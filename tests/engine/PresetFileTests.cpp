@@ -178,6 +178,8 @@ TEST (PresetFiles, valuesAreReadAsTheParameterTreeReadsThemAndOnlyNonNumbersTake
         { ParamIds::hpfHz,            "nan",      10.0f },      // not finite: the default
         { ParamIds::inputGain,        "1e999",    0.0f },
         { ParamIds::outputGain,       "-inf",     0.0f },
+        { ParamIds::outputGain,       "1e3946875000", 0.0f },
+        { ParamIds::pedalVedo,        "7e-3946875000", 0.0f },
         { ParamIds::channelMode,      nullptr,    0.0f },       // no value attribute: the default
     };
 
