@@ -21,6 +21,11 @@ set(VORTANE_JUCE_MODULES
     juce::juce_gui_basics
     juce::juce_gui_extra)
 
+# The fuzz targets hold the engine alone: the modules it includes, and what those depend on.
+if(VORTANE_FUZZ)
+    set(VORTANE_JUCE_MODULES juce::juce_audio_processors juce::juce_dsp)
+endif()
+
 set(VORTANE_JUCE_DEFINITIONS
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0

@@ -1,0 +1,282 @@
+#include "fuzz/FuzzRig.h"
+
+#include "engine/ParameterLayout.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+// The fuzz targets never open an editor, so they carry none.
+juce::AudioProcessorEditor* VortaneAudioProcessor::createEditor() { return nullptr; }
+
+namespace juce::detail
+{
+    // JUCE's Linux message loop step (juce_events); public headers expose it only with modal loops.
+    bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace Fuzz
+{
+    namespace
+    {
+        constexpr double sampleRate = 48000.0;
+        constexpr int blockSize = 512;
+
+        // The normalised value every parameter of the second instance starts from before it
+        // restores a saved state, so that a value the restore leaves alone shows.
+        constexpr float reopenedStartValue = 0.37f;
+
+        juce::File scratchFolder;
+
+        void removeScratchFolder()
+        {
+            if (scratchFolder.isDirectory())
+                scratchFolder.deleteRecursively();
+        }
+
+        /** The preset store lives below HOME: give this process a scratch home of its own, so
+            that no campaign touches the user's presets and parallel jobs keep apart. */
+        void useScratchHome()
+        {
+            const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory).getFullPathName();
+            std::string pattern = (temp + "/vortane-fuzz-XXXXXX").toStdString();
+
+            if (::mkdtemp (pattern.data()) == nullptr)
+            {
+                std::perror ("mkdtemp");
+                std::abort();
+            }
+
+            scratchFolder = juce::File (pattern);
+            ::setenv ("HOME", pattern.c_str(), 1);
+            std::atexit (removeScratchFolder);
+        }
+
+        juce::AudioBuffer<float> drumSignal()
+        {
+            juce::AudioBuffer<float> buffer (2, blockSize);
+            juce::Random random (1234);
+
+            for (int ch = 0; ch < 2; ++ch)
+                for (int i = 0; i < blockSize; ++i)
+                {
+                    const auto t = (float) (i % 128) / (float) sampleRate;
+                    buffer.setSample (ch, i, 0.9f * std::exp (-t * 400.0f) * (random.nextFloat() * 2.0f - 1.0f));
+                }
+
+            buffer.setSample (0, 0, 1.0f);
+            buffer.setSample (1, 0, -1.0f);
+            return buffer;
+        }
+
+        float rawValue (VortaneAudioProcessor& p, const juce::String& id)
+        {
+            return p.valueTreeState.getRawParameterValue (id)->load();
+        }
+
+        /** Delivers what the processor posted to the message thread (change messages, the
+            parameter tree's updates), as a host's message loop would between two calls. */
+        void deliverMessages()
+        {
+            while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
+        }
+
+        juce::StringArray parameterIds (VortaneAudioProcessor& p)
+        {
+            juce::StringArray ids;
+
+            for (auto* parameter : p.getParameters())
+                if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                    ids.add (ranged->paramID);
+
+            return ids;
+        }
+    }
+
+    void check (bool condition, const char* what)
+    {
+        if (condition)
+            return;
+
+        std::fprintf (stderr, "\n== fuzz check failed: %s\n", what);
+        std::fflush (stderr);
+        std::abort();
+    }
+
+    std::vector<float> parameterValues (VortaneAudioProcessor& p)
+    {
+        std::vector<float> values;
+
+        for (const auto& id : parameterIds (p))
+            values.push_back (rawValue (p, id));
+
+        return values;
+    }
+
+    void checkSameValues (VortaneAudioProcessor& p, const std::vector<float>& expected,
+                          const std::vector<float>& actual, bool withBypass, const char* what)
+    {
+        const auto ids = parameterIds (p);
+        check (expected.size() == (size_t) ids.size() && actual.size() == expected.size(), "parameter lists of different sizes");
+
+        for (int i = 0; i < ids.size(); ++i)
+        {
+            if (! withBypass && ids[i] == ParamIds::bypassOn)
+                continue;
+
+            if (! juce::exactlyEqual (expected[(size_t) i], actual[(size_t) i]))
+            {
+                std::fprintf (stderr, "\n== %s: %g, expected %g\n", ids[i].toRawUTF8(),
+                              (double) actual[(size_t) i], (double) expected[(size_t) i]);
+                check (false, what);
+            }
+        }
+    }
+
+    Snapshot::Snapshot (VortaneAudioProcessor& p)
+    {
+        isStateA = p.isStateA;
+        shortcuts = p.uiShortcutsEnabled;
+        p.getSlotPresetNames (names[0], names[1]);
+
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            dirty[slot] = p.slotDirty[slot];
+            hasBaseline[slot] = p.slotHasBaseline[slot];
+            baselines[slot] = p.joinSlotBaseline (slot);
+        }
+
+        p.readSlotState (isStateA ? 1 : 0, inactiveBlob);
+        values = parameterValues (p);
+        bypass = rawValue (p, ParamIds::bypassOn);
+    }
+
+    //==============================================================================================
+    Rig& Rig::get()
+    {
+        static Rig* rig = []
+        {
+            useScratchHome();
+            static auto* juceForTheProcess = new juce::ScopedJuceInitialiser_GUI();
+            juce::ignoreUnused (juceForTheProcess);
+            return new Rig();
+        }();
+
+        return *rig;
+    }
+
+    Rig::Rig()
+        : live (std::make_unique<VortaneAudioProcessor>()),
+          reopened (std::make_unique<VortaneAudioProcessor>()),
+          signal (drumSignal()),
+          block (2, blockSize)
+    {
+        prepare (*live);
+        live->getStateInformation (startState);
+
+        prepare (*reopened);
+
+        for (auto* parameter : reopened->getParameters())
+            parameter->setValueNotifyingHost (reopenedStartValue);
+
+        reopened->captureParameterState (reopenedStartParameters);
+    }
+
+    void Rig::prepare (VortaneAudioProcessor& p)
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.inputBuses.add (juce::AudioChannelSet::stereo());
+        layout.outputBuses.add (juce::AudioChannelSet::stereo());
+        p.setBusesLayout (layout);
+        p.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        p.prepareToPlay (sampleRate, blockSize);
+    }
+
+    void Rig::reset()
+    {
+        live->setStateInformation (startState.getData(), (int) startState.getSize());
+        prepare (*live);
+        deliverMessages();
+    }
+
+    void Rig::checkParametersInRange()
+    {
+        for (auto* parameter : live->getParameters())
+        {
+            auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
+            check (ranged != nullptr, "a parameter that is not a ranged one");
+
+            const auto normalised = ranged->getValue();
+            check (std::isfinite (normalised) && normalised >= 0.0f && normalised <= 1.0f,
+                   "a normalised parameter value outside 0..1");
+
+            const auto& range = ranged->getNormalisableRange();
+            const auto plain = rawValue (*live, ranged->paramID);
+            check (std::isfinite (plain) && plain >= range.start && plain <= range.end,
+                   "a parameter value outside its range");
+        }
+    }
+
+    void Rig::checkOneBlockIsFinite()
+    {
+        block.makeCopyOf (signal, true);
+        juce::MidiBuffer midi;
+        live->processBlock (block, midi);
+
+        for (int ch = 0; ch < block.getNumChannels(); ++ch)
+            for (int i = 0; i < block.getNumSamples(); ++i)
+                check (std::isfinite (block.getSample (ch, i)), "an output sample that is not finite");
+
+        deliverMessages();
+    }
+
+    void Rig::checkStateSaves()
+    {
+        juce::MemoryBlock saved;
+        live->getStateInformation (saved);
+        check (! saved.isEmpty(), "getStateInformation wrote nothing");
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        check (xml != nullptr && xml->hasTagName ("VORTANEStateV1"), "the saved state does not read back");
+
+        // Every slot datum but the parameters is the saved state's after a restore that applies.
+        reopened->applyParameterState (reopenedStartParameters);
+        reopened->valueTreeState.getParameter (ParamIds::bypassOn)->setValueNotifyingHost (1.0f - rawValue (*live, ParamIds::bypassOn));
+        reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+        deliverMessages();
+
+        const Snapshot original (*live), restored (*reopened);
+        check (restored.isStateA == original.isStateA, "the restored state has the other slot active");
+        check (restored.shortcuts == original.shortcuts, "the restored state lost the shortcut setting");
+        checkSameValues (*live, original.values, restored.values, true, "a parameter value does not survive the host state");
+
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            check (restored.names[slot] == original.names[slot], "a slot name does not survive the host state");
+            check (restored.dirty[slot] == original.dirty[slot], "a dirty flag does not survive the host state");
+            check (restored.hasBaseline[slot] == original.hasBaseline[slot], "a baseline flag does not survive the host state");
+            check (restored.baselines[slot] == original.baselines[slot], "a baseline does not survive the host state");
+        }
+
+        check (restored.inactiveBlob == original.inactiveBlob, "the inactive slot does not survive the host state");
+    }
+
+    void Rig::checkUnchangedSince (const Snapshot& before)
+    {
+        const Snapshot now (*live);
+        check (now.isStateA == before.isStateA, "the active slot changed");
+        check (now.shortcuts == before.shortcuts, "the shortcut setting changed");
+        checkSameValues (*live, before.values, now.values, true, "a parameter changed");
+
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            check (now.names[slot] == before.names[slot], "a slot name changed");
+            check (now.dirty[slot] == before.dirty[slot], "a dirty flag changed");
+            check (now.hasBaseline[slot] == before.hasBaseline[slot], "a baseline flag changed");
+            check (now.baselines[slot] == before.baselines[slot], "a baseline changed");
+        }
+
+        check (now.inactiveBlob == before.inactiveBlob, "the inactive slot changed");
+    }
+}
