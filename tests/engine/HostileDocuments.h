@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-/** The documents in tests/engine/hostile: parameter states that declare a DTD, so that JUCE's
-    parser would expand nested entities for minutes, read /dev/zero until memory runs out, or put
+/** The documents in tests/engine/hostile: parameter states that declare a DTD, with which JUCE's
+    parser would loop on nested entities without end, read /dev/zero until memory runs out, or put
     an entity's text into a value. Each is also a seed for the parser fuzzers. */
 namespace HostileDocuments
 {
