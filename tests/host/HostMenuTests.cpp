@@ -25,6 +25,8 @@ const juce::File bundle { VORTANE_VST3_BUNDLE };
 
 // Where the editor's controls are, in the plug-in window's own pixels.
 const juce::Point<int> presetDisplay { 256, 32 };
+const juce::Point<int> previousPreset { 152, 32 };
+const juce::Point<int> nextPreset { 360, 32 };
 const juce::Point<int> slotA { 399, 32 };
 const juce::Point<int> slotB { 439, 32 };
 
@@ -248,6 +250,35 @@ TEST (HostMenus, aFactoryPresetChosenFromThePresetMenuReachesTheHost)
     const auto state = pluginState (*hosted.plugin);
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getStringAttribute ("slotPresetA"), "Factory/Glue Factory");
+}
+
+TEST (HostMenus, theArrowsStepThroughTheFactoryPresetsInMenuOrder)
+{
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+
+    auto* sensitivity = hosted.parameterNamed ("Sensitivity");
+    ASSERT_NE (sensitivity, nullptr);
+
+    // From Default, menu order: Drumzilla Hug, then Glue Factory; back once is Drumzilla Hug again.
+    const struct { juce::Point<int> arrow; const char* file; const char* entry; } steps[] {
+        { nextPreset,     "Drumzilla Hug.qel", "Factory/Drumzilla Hug" },
+        { nextPreset,     "Glue Factory.qel",  "Factory/Glue Factory" },
+        { previousPreset, "Drumzilla Hug.qel", "Factory/Drumzilla Hug" },
+    };
+
+    for (const auto& step : steps)
+    {
+        const auto expected = engineValueAfterLoading (step.file, "vedoPedalSensitivity");
+        hosted.click (step.arrow);
+
+        EXPECT_TRUE (waitFor ([&] { return std::abs (sensitivity->getValue() - expected) < 1.0e-4f; }))
+            << step.entry << ": Sensitivity reads " << sensitivity->getValue();
+
+        const auto state = pluginState (*hosted.plugin);
+        ASSERT_NE (state, nullptr);
+        EXPECT_EQ (state->getStringAttribute ("slotPresetA"), step.entry);
+    }
 }
 
 TEST (HostMenus, aUserPresetIsSavedUnderTheNameTypedIntoTheSaveDialog)

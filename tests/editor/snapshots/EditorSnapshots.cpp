@@ -80,6 +80,13 @@ namespace
         }
     }
 
+    // The panels and the bypass dimmer fade in over a few hundred milliseconds; the pictures show
+    // them at rest.
+    void waitForFades()
+    {
+        testing_support::pumpMessages (600);
+    }
+
     const State states[] {
         { "editor", {}, {} },
         { "dialogs", {}, {}, true, {
@@ -124,6 +131,22 @@ namespace
             {
                 editor.showSlotMenu (0, editor.slotAButton);
                 letCalloutsFadeIn (editor);
+            } },
+        { "bypassed", {}, [] (VortaneAudioProcessor& processor, VortaneAudioProcessorEditor&)
+            {
+                auto* bypass = processor.valueTreeState.getParameter ("bypassOn");
+                bypass->setValueNotifyingHost (1.0f);
+                waitForFades();
+            } },
+        { "advanced-panel", {}, [] (VortaneAudioProcessor&, VortaneAudioProcessorEditor& editor)
+            {
+                editor.setAdvancedPanelVisible (true);
+                waitForFades();
+            } },
+        { "info-panel", {}, [] (VortaneAudioProcessor&, VortaneAudioProcessorEditor& editor)
+            {
+                editor.toggleInfoPanel();
+                waitForFades();
             } },
     };
 
