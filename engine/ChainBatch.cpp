@@ -1,6 +1,6 @@
 // The helpers here take and return 32-byte vectors; they are always inlined and never cross a
 // call, so the warning that such a call's ABI depends on AVX does not apply.
-#if defined (__GNUC__) && ! defined (__clang__)
+#if defined (__GNUC__)
  #pragma GCC diagnostic ignored "-Wpsabi"
 #endif
 
@@ -12,8 +12,9 @@
 // The batch steps are written once with the compiler's generic vectors and compiled twice where
 // the compiler can dispatch on the processor: for the x86-64 baseline (SSE2) and for AVX, chosen
 // at load time. Both give the same bits: each is the plain IEEE operation per lane, and AVX
-// brings no fused multiply-add.
-#if (defined (__GNUC__) || defined (__clang__)) && defined (__x86_64__) && defined (__linux__)
+// brings no fused multiply-add. Clang builds (the fuzz targets) run the baseline only: its
+// clones of member functions do not link.
+#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__)
  #define VORTANE_BATCH_CLONES __attribute__ ((target_clones ("avx", "default")))
 #else
  #define VORTANE_BATCH_CLONES
@@ -44,6 +45,16 @@ namespace
     VORTANE_BATCH_INLINE void store (float* p, F4 x) noexcept { std::memcpy (p, &x, sizeof (x)); }
 
     VORTANE_BATCH_INLINE F4 abs (F4 x) noexcept { return (F4) ((I4) x & 0x7fffffff); }
+
+    /** Lanes 1, 0, 3, 2: each frame's two channels swapped. */
+    VORTANE_BATCH_INLINE F4 swapChannels (F4 x) noexcept
+    {
+       #if defined (__clang__)
+        return __builtin_shufflevector (x, x, 1, 0, 3, 2);
+       #else
+        return __builtin_shuffle (x, I4 { 1, 0, 3, 2 });
+       #endif
+    }
 
     // A comparison gives all-ones lanes where it holds: mask ? a : b.
     VORTANE_BATCH_INLINE F4 select (I4 mask, F4 a, F4 b) noexcept { return (F4) ((mask & (I4) a) | (~mask & (I4) b)); }
@@ -121,8 +132,8 @@ VORTANE_BATCH_CLONES void ChainBatch::pedalTargets (const float* pairs, int numF
         store (targetPairs + 2 * frame, targets);
 
         // The linked level is the larger channel level, so its gain is that channel's.
-        const auto swappedLevel = __builtin_shuffle (level, I4 { 1, 0, 3, 2 });
-        const auto swappedTargets = __builtin_shuffle (targets, I4 { 1, 0, 3, 2 });
+        const auto swappedLevel = swapChannels (level);
+        const auto swappedTargets = swapChannels (targets);
         const auto linkedTargets = select (level < swappedLevel, swappedTargets, targets);
         linked[frame] = linkedTargets[0];
         linked[frame + 1] = linkedTargets[2];
