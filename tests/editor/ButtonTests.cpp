@@ -3,6 +3,7 @@
 
 #include "editor/EditorTestSupport.h"
 
+#include "engine/ParameterHost.h"
 #include "engine/PresetManager.h"
 
 using namespace editortest;
@@ -141,30 +142,8 @@ TEST_F (Buttons, channelModeRestylesOnceTheClickHasMovedTheParameter)
 TEST (LimiterCycle, aPlainNumberParameterCyclesByItsRoundedValueAndAMissingOneMovesNothing)
 {
     // A host whose "limiterButton" is a plain number from 0 to 3, not a choice.
-    struct NumberHost : public juce::AudioProcessor
-    {
-        NumberHost() : state (*this, nullptr, "T", { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "limiterButton", 1 },
-                                                                                                 "Limiter", 0.0f, 3.0f, 3.0f) }) {}
-        const juce::String getName() const override                      { return "NumberHost"; }
-        void prepareToPlay (double, int) override                        {}
-        void releaseResources() override                                 {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override                     { return 0.0; }
-        bool acceptsMidi() const override                                { return false; }
-        bool producesMidi() const override                               { return false; }
-        juce::AudioProcessorEditor* createEditor() override              { return nullptr; }
-        bool hasEditor() const override                                  { return false; }
-        int getNumPrograms() override                                    { return 1; }
-        int getCurrentProgram() override                                 { return 0; }
-        void setCurrentProgram (int) override                            {}
-        const juce::String getProgramName (int) override                 { return {}; }
-        void changeProgramName (int, const juce::String&) override       {}
-        void getStateInformation (juce::MemoryBlock&) override           {}
-        void setStateInformation (const void*, int) override             {}
-
-        juce::AudioProcessorValueTreeState state;
-    } host;
+    ParameterHost host { { std::make_unique<juce::AudioParameterFloat> (juce::ParameterID { "limiterButton", 1 },
+                                                                         "Limiter", 0.0f, 3.0f, 3.0f) } };
 
     auto& value = *host.state.getRawParameterValue ("limiterButton");
 

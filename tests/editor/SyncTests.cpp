@@ -8,6 +8,7 @@
 #include <thread>
 
 using namespace editortest;
+using testing_support::pumpUntil;
 
 namespace
 {
@@ -26,22 +27,6 @@ namespace
     {
         e.lastSlowRefreshMs = juce::Time::getMillisecondCounter() - 100;
         e.timerCallback();
-    }
-
-    /** Pumps the message loop, where both the processor's and the editor's timers run, until `done`. */
-    bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 5000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            testing_support::pumpMessages (10);
-        }
-
-        return true;
     }
 }
 

@@ -3,11 +3,15 @@
 #include "engine/ParameterLayout.h"
 
 /** The smallest processor that owns the plug-in's parameter tree: the layout and the preset store
-    can be tested without the real processor (and without its own preset store writing elsewhere). */
+    can be tested without the real processor (and without its own preset store writing elsewhere).
+    Given a layout of its own, it is a host for parameters the plug-in does not have. */
 class ParameterHost : public juce::AudioProcessor
 {
 public:
-    ParameterHost() : state (*this, nullptr, "VORTANEParamsV1", createParameterLayout()) {}
+    ParameterHost() : ParameterHost (createParameterLayout()) {}
+
+    explicit ParameterHost (juce::AudioProcessorValueTreeState::ParameterLayout layout)
+        : state (*this, nullptr, "VORTANEParamsV1", std::move (layout)) {}
 
     const juce::String getName() const override                      { return "ParameterHost"; }
     void prepareToPlay (double, int) override                        {}

@@ -1,6 +1,7 @@
 // Opens the editor of the built VORTANE.vst3 the way a host does, in a window on the X display, and
 // compares what the display shows with the committed picture of the default editor.
 
+#include "host/HostedBundle.h"
 #include "support/MessagePump.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -14,6 +15,9 @@
 #include <functional>
 #include <memory>
 
+using namespace hosttest;
+using testing_support::pumpUntil;
+
 namespace
 {
     const juce::File bundle { VORTANE_VST3_BUNDLE };
@@ -26,21 +30,6 @@ namespace
 
     // Per channel, on every pixel: the two pictures come from the same renderer.
     constexpr int pixelTolerance = 4;
-
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-
-        if (found.size() != 1)
-            return {};
-
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
-    }
 
     /** A host's plug-in window: a top-level window on the desktop holding the plug-in's editor. */
     struct HostWindow : public juce::DocumentWindow
@@ -156,22 +145,6 @@ namespace
         return d;
     }
 
-    /** Pumps the message loop until `done` holds or the time is up; the plug-in's own timers and
-        X events run on this loop too. */
-    bool waitFor (const std::function<bool()>& done, int timeoutMs = 10000)
-    {
-        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-        while (! done())
-        {
-            if (juce::Time::getMillisecondCounter() > end)
-                return false;
-
-            testing_support::pumpMessages (50);
-        }
-
-        return true;
-    }
 }
 
 TEST (HostEditor, opensAtItsFixedSizeAndShowsTheDefaultEditor)
@@ -206,7 +179,7 @@ TEST (HostEditor, opensAtItsFixedSizeAndShowsTheDefaultEditor)
     juce::Image shown;
     Difference difference;
 
-    const auto matched = waitFor ([&]
+    const auto matched = pumpUntil ([&]
     {
         const auto pluginWindow = x.findDeepest (topLevel, editorWidth, editorHeight);
 

@@ -4,6 +4,7 @@
 
 #include "engine/PresetManager.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "host/HostedBundle.h"
 #include "support/MessagePump.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -19,10 +20,11 @@
 #include <memory>
 #include <vector>
 
+using namespace hosttest;
+using testing_support::pumpUntil;
+
 namespace
 {
-const juce::File bundle { VORTANE_VST3_BUNDLE };
-
 // Where the editor's controls are, in the plug-in window's own pixels.
 const juce::Point<int> presetDisplay { 256, 32 };
 const juce::Point<int> previousPreset { 152, 32 };
@@ -38,37 +40,6 @@ constexpr int savePresetRow = 7;
 
 // The slot menu opens under its button, one 32-pixel row per action.
 juce::Point<int> slotMenuRowUnderA (int row) { return { 399, 37 + 32 * row + 16 }; }
-
-std::unique_ptr<juce::AudioPluginInstance> loadPlugin()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, bundle.getFullPathName());
-
-    if (found.size() != 1)
-        return {};
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
-}
-
-/** Pumps the message loop, on which the plug-in's own events run too, until `done` holds. */
-bool waitFor (const std::function<bool()>& done, int timeoutMs = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
-
-    while (! done())
-    {
-        if (juce::Time::getMillisecondCounter() > end)
-            return false;
-
-        testing_support::pumpMessages (20);
-    }
-
-    return true;
-}
 
 /** Input as a user gives it: through the X server, to whatever window is under the pointer or
     has the focus. */
@@ -150,7 +121,7 @@ struct HostedEditor
         window->toFront (true);
 
         // Give the plug-in time to build, map and paint its own window.
-        waitFor ([this] { return editor->isShowing(); });
+        pumpUntil ([this] { return editor->isShowing(); });
         testing_support::pumpMessages (800);
     }
 
@@ -208,20 +179,6 @@ float engineValueAfterLoading (const juce::String& presetFileName, const juce::S
     return parameter->convertTo0to1 ((float) param->getDoubleAttribute ("value"));
 }
 
-/** The plug-in's own state inside the hosted one ("IComponent" of JUCE's VST3 wrapper state). */
-std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& plugin)
-{
-    juce::MemoryBlock hosted;
-    plugin.getStateInformation (hosted);
-    auto wrapper = juce::AudioProcessor::getXmlFromBinary (hosted.getData(), (int) hosted.getSize());
-
-    if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-        return {};
-
-    juce::MemoryBlock component;
-    component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
-    return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-}
 } // namespace
 
 TEST (HostMenus, aFactoryPresetChosenFromThePresetMenuReachesTheHost)
@@ -242,7 +199,7 @@ TEST (HostMenus, aFactoryPresetChosenFromThePresetMenuReachesTheHost)
     hosted.click (presetDisplay);
     hosted.click (presetMenuRow (glueFactoryRow));
 
-    EXPECT_TRUE (waitFor ([&] { return std::abs (sensitivity->getValue() - expectedSensitivity) < 1.0e-4f; }))
+    EXPECT_TRUE (pumpUntil ([&] { return std::abs (sensitivity->getValue() - expectedSensitivity) < 1.0e-4f; }))
         << "Sensitivity reads " << sensitivity->getValue();
     EXPECT_NEAR (vedo->getValue(), engineValueAfterLoading ("Glue Factory.qel", "vedoPedalVedo"), 1.0e-4f);
     EXPECT_NEAR (hpf->getValue(), engineValueAfterLoading ("Glue Factory.qel", "hpfHz"), 1.0e-4f);
@@ -272,7 +229,7 @@ TEST (HostMenus, theArrowsStepThroughTheFactoryPresetsInMenuOrder)
         const auto expected = engineValueAfterLoading (step.file, "vedoPedalSensitivity");
         hosted.click (step.arrow);
 
-        EXPECT_TRUE (waitFor ([&] { return std::abs (sensitivity->getValue() - expected) < 1.0e-4f; }))
+        EXPECT_TRUE (pumpUntil ([&] { return std::abs (sensitivity->getValue() - expected) < 1.0e-4f; }))
             << step.entry << ": Sensitivity reads " << sensitivity->getValue();
 
         const auto state = pluginState (*hosted.plugin);
@@ -303,7 +260,7 @@ TEST (HostMenus, aUserPresetIsSavedUnderTheNameTypedIntoTheSaveDialog)
     hosted.input.type ("Drum Bus");
     hosted.input.key (XK_Return);
 
-    ASSERT_TRUE (waitFor ([&] { return saved.existsAsFile(); })) << saved.getFullPathName();
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile(); })) << saved.getFullPathName();
 
     const auto xml = juce::parseXML (saved);
     ASSERT_NE (xml, nullptr);
@@ -338,7 +295,7 @@ TEST (HostMenus, copyingAToBAndSwitchingToBKeepsWhatTheHostSees)
     hosted.click (slotB);
 
     // B is the active slot now, and it holds what A held.
-    EXPECT_TRUE (waitFor ([&] { auto state = pluginState (*hosted.plugin); return state != nullptr && state->getIntAttribute ("isStateA", 1) == 0; }))
+    EXPECT_TRUE (pumpUntil ([&] { auto state = pluginState (*hosted.plugin); return state != nullptr && state->getIntAttribute ("isStateA", 1) == 0; }))
         << "the click on B did not switch slots";
 
     const auto shown = hosted.values();

@@ -1,6 +1,7 @@
 // Loads the built VORTANE.vst3 through JUCE's VST3 hosting, as a host application does.
 
 #include "engine/HostileDocuments.h"
+#include "host/HostedBundle.h"
 #include "engine/ParameterState.h"
 #include "engine/VortaneAudioProcessor.h"
 
@@ -11,32 +12,10 @@
 #include <cmath>
 #include <functional>
 
+using namespace hosttest;
+
 namespace
 {
-    const juce::File bundle { VORTANE_VST3_BUNDLE };
-
-    juce::OwnedArray<juce::PluginDescription> describeBundle()
-    {
-        juce::VST3PluginFormat format;
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, bundle.getFullPathName());
-        return found;
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> loadPlugin (double sampleRate = 48000.0, int blockSize = 512)
-    {
-        auto found = describeBundle();
-
-        if (found.size() != 1)
-            return {};
-
-        juce::VST3PluginFormat format;
-        juce::String error;
-        auto instance = format.createInstanceFromDescription (*found[0], sampleRate, blockSize, error);
-        EXPECT_TRUE (error.isEmpty()) << error;
-        return instance;
-    }
-
     struct ExpectedParameter
     {
         const char* name;
@@ -118,19 +97,7 @@ namespace
         return std::sqrt (sum / juce::jmax (1, count));
     }
 
-    // A hosted VST3's state wraps the plug-in's own ("IComponent"); these two reach inside it.
-    std::unique_ptr<juce::XmlElement> pluginStateInside (const juce::MemoryBlock& hostedState)
-    {
-        auto wrapper = juce::AudioProcessor::getXmlFromBinary (hostedState.getData(), (int) hostedState.getSize());
-
-        if (wrapper == nullptr || wrapper->getChildByName ("IComponent") == nullptr)
-            return {};
-
-        juce::MemoryBlock component;
-        component.fromBase64Encoding (wrapper->getChildByName ("IComponent")->getAllSubText());
-        return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
-    }
-
+    // A hosted VST3's state wraps the plug-in's own ("IComponent").
     juce::MemoryBlock hostedStateAround (const juce::MemoryBlock& pluginState)
     {
         juce::XmlElement wrapper ("VST3PluginState");

@@ -2,6 +2,8 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
+
 namespace juce::detail
 {
     // JUCE's Linux message loop step (juce_events); public headers expose it only with modal loops,
@@ -23,5 +25,22 @@ namespace testing_support
             juce::Thread::sleep (1);
         }
         while (juce::Time::getMillisecondCounter() < end);
+    }
+
+    /** Pumps the message loop, where the processor's and the editor's timers run too, until `done`
+        holds; false if it still does not after the time given. */
+    inline bool pumpUntil (const std::function<bool()>& done, int timeoutMs = 10000, int stepMs = 20)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+        while (! done())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+
+            pumpMessages (stepMs);
+        }
+
+        return true;
     }
 }
