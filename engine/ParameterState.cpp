@@ -19,9 +19,11 @@ namespace
     constexpr int maxElementMarks = 256;
     constexpr int maxAttributeMarks = 1024;
 
+    // The parameter tree takes a parameter's value from whichever direct child carries its id,
+    // whatever that child's type, so a document from outside is read and cleaned by id alone.
     bool isParamWithId (const juce::ValueTree& child, const juce::String& id)
     {
-        return child.hasType (paramType) && child.getProperty (idProperty).toString() == id;
+        return child.getProperty (idProperty).toString() == id;
     }
 
     /** One pass over the text for what parseDocument refuses before parsing: a DTD, a processing
@@ -352,7 +354,7 @@ void readParamValues (juce::ValueTree& tree)
 {
     for (auto child : tree)
     {
-        if (! child.hasType (paramType) || ! child.hasProperty (valueProperty))
+        if (! child.hasProperty (idProperty) || ! child.hasProperty (valueProperty))
             continue;
 
         if (const auto number = readParamValue (child.getProperty (valueProperty)))

@@ -64,7 +64,8 @@ void decodeSlotText (juce::MemoryBlock& dest, const juce::String& text);
 /** The tree's XML in the binary wrapper; false (and dest empty) when nothing was written. */
 bool stateTreeToBlob (const juce::ValueTree& tree, juce::MemoryBlock& dest);
 
-/** Reads every PARAM value as the parameter tree reads it (String::getDoubleValue: leading blanks,
+/** Reads the value of every direct child with an id (a PARAM, or any other element: the parameter
+    tree reads those too) as the parameter tree reads it (String::getDoubleValue: leading blanks,
     sign, digits, point, exponent, and whatever follows ignored, so "6dB" is 6 and "50,5" is 50);
     a value without a finite number there is removed, so that the parameter takes its default
     instead of the 0, infinity or NaN that the text would convert to. */
@@ -73,7 +74,7 @@ void readParamValues (juce::ValueTree& tree);
 /** Removes "isStateA", "presetName" and the bypassOn PARAM: what a stored state must not carry. */
 void removeTransientProperties (juce::ValueTree& tree);
 
-/** Removes every direct PARAM child with this id. */
+/** Removes every direct child with this id (a PARAM, or any other element the tree would read). */
 void removeParamById (juce::ValueTree& tree, const juce::String& id);
 
 /** Replaces `to`'s PARAM of this id by a copy of `from`'s; false when `from` has none. */

@@ -241,16 +241,20 @@ TEST (ParameterStateOfProcessor, applyReadsValuesAsPresetsDoSoThatNoneIsNotFinit
 
     VortaneAudioProcessor processor;
 
-    for (const auto& c : cases)
+    // The parameter tree reads a value from any element that carries the parameter's id.
+    for (const juce::String element : { "PARAM", "P-ARAM" })
     {
-        SCOPED_TRACE (juce::String (c.id) + " = " + c.value);
-        auto* parameter = processor.valueTreeState.getParameter (c.id);
-        parameter->setValueNotifyingHost (0.77f);
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (element + " " + c.id + " = " + c.value);
+            auto* parameter = processor.valueTreeState.getParameter (c.id);
+            parameter->setValueNotifyingHost (0.77f);
 
-        ASSERT_TRUE (processor.applyParameterState (blobOf (juce::String ("<VORTANEParamsV1><PARAM id=\"") + c.id
-                                                            + "\" value=\"" + c.value + "\"/></VORTANEParamsV1>")));
-        EXPECT_FLOAT_EQ (plainOf (processor, c.id), c.expected);
-        EXPECT_TRUE (std::isfinite (parameter->getValue()));
+            ASSERT_TRUE (processor.applyParameterState (blobOf ("<VORTANEParamsV1><" + element + " id=\"" + c.id
+                                                                + "\" value=\"" + c.value + "\"/></VORTANEParamsV1>")));
+            EXPECT_FLOAT_EQ (plainOf (processor, c.id), c.expected);
+            EXPECT_TRUE (std::isfinite (parameter->getValue()));
+        }
     }
 }
 

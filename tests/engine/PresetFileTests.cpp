@@ -186,18 +186,22 @@ TEST (PresetFiles, valuesAreReadAsTheParameterTreeReadsThemAndOnlyNonNumbersTake
     Store store;
     const auto file = store.manager->getUserFolder().getChildFile ("Value.qel");
 
-    for (const auto& c : cases)
+    // The parameter tree reads a value from any element that carries the parameter's id.
+    for (const juce::String element : { "PARAM", "ZARAM" })
     {
-        const juce::String value (c.value == nullptr ? "" : juce::String (" value=\"") + c.value + "\"");
-        SCOPED_TRACE (juce::String (c.id) + value);
+        for (const auto& c : cases)
+        {
+            const juce::String value (c.value == nullptr ? "" : juce::String (" value=\"") + c.value + "\"");
+            SCOPED_TRACE (element + " " + c.id + value);
 
-        auto* parameter = store.host.state.getParameter (c.id);
-        parameter->setValueNotifyingHost (0.77f);
-        ASSERT_NE (store.get (c.id), c.expected);
+            auto* parameter = store.host.state.getParameter (c.id);
+            parameter->setValueNotifyingHost (0.77f);
+            ASSERT_NE (store.get (c.id), c.expected);
 
-        writePreset (file, juce::String ("<VORTANEParamsV1>\n  <PARAM id=\"") + c.id + "\"" + value + "/>\n</VORTANEParamsV1>\n");
-        ASSERT_TRUE (store.manager->loadPresetFile (file));
-        EXPECT_FLOAT_EQ (store.get (c.id), c.expected);
+            writePreset (file, "<VORTANEParamsV1>\n  <" + element + " id=\"" + c.id + "\"" + value + "/>\n</VORTANEParamsV1>\n");
+            ASSERT_TRUE (store.manager->loadPresetFile (file));
+            EXPECT_FLOAT_EQ (store.get (c.id), c.expected);
+        }
     }
 }
 
