@@ -1,5 +1,7 @@
 #include "editor/SlotClipboard.h"
 
+#include "engine/ParameterState.h"
+
 SlotClipboard& slotClipboard()
 {
     static SlotClipboard clipboard;
@@ -8,14 +10,7 @@ SlotClipboard& slotClipboard()
 
 bool isPastableSlotState (const juce::MemoryBlock& state, const juce::Identifier& stateType)
 {
-    if (state.getSize() == 0 || state.getSize() > maxPastableSlotStateBytes)
-        return false;
-
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-
-    if (xml == nullptr)
-        return false;
-
-    const auto tree = juce::ValueTree::fromXml (*xml);
-    return tree.isValid() && tree.hasType (stateType);
+    // Read as every other document from outside is, refusing what would hang or trip the parser.
+    return state.getSize() > 0 && state.getSize() <= maxPastableSlotStateBytes
+        && ParameterState::readBlobTree (state, stateType).isValid();
 }
