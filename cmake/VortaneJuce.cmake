@@ -51,6 +51,33 @@ target_compile_definitions(vortane_juce INTERFACE $<TARGET_PROPERTY:vortane_juce
 target_include_directories(vortane_juce INTERFACE $<TARGET_PROPERTY:vortane_juce,INCLUDE_DIRECTORIES>)
 vortane_relax_sanitizers_for_juce(vortane_juce)
 
+# Plug-in hosting (VST3, and LADSPA where Debian's ladspa.h is installed) is compiled into that same
+# build, for the tests and the benchmark that load the built bundle or a peer plug-in, so that each
+# build folder compiles JUCE only twice: once in the plug-in, once here. The switches go in as
+# options, not definitions, so that JUCE's headers and the subsystem libraries, which the plug-in
+# contains too, see exactly the settings the plug-in is built with; a source that hosts links
+# vortane_hosting for the same switches.
+add_library(vortane_hosting INTERFACE)
+
+if(NOT VORTANE_FUZZ)
+    set(VORTANE_HOSTING_DEFINITIONS JUCE_PLUGINHOST_VST3=1)
+    find_path(VORTANE_LADSPA_INCLUDE_DIR ladspa.h)
+
+    if(VORTANE_LADSPA_INCLUDE_DIR)
+        list(APPEND VORTANE_HOSTING_DEFINITIONS JUCE_PLUGINHOST_LADSPA=1)
+        target_include_directories(vortane_juce PRIVATE "${VORTANE_LADSPA_INCLUDE_DIR}")
+        target_include_directories(vortane_hosting INTERFACE "${VORTANE_LADSPA_INCLUDE_DIR}")
+    else()
+        message(STATUS "VORTANE: ladspa.h not found (Debian's ladspa-sdk); the chain benchmark runs without its peer")
+    endif()
+
+    list(TRANSFORM VORTANE_HOSTING_DEFINITIONS PREPEND "-D" OUTPUT_VARIABLE hosting_switches)
+    # The VST3 SDK sources that JUCE's hosting compiles in use four-character constants.
+    target_compile_options(vortane_juce PRIVATE ${hosting_switches} -Wno-multichar)
+    target_compile_definitions(vortane_hosting INTERFACE ${VORTANE_HOSTING_DEFINITIONS})
+    target_compile_options(vortane_hosting INTERFACE -Wno-multichar)
+endif()
+
 # JUCE's headers with the same settings, and no module sources.
 add_library(vortane_juce_headers INTERFACE)
 target_include_directories(vortane_juce_headers INTERFACE $<TARGET_PROPERTY:vortane_juce,INCLUDE_DIRECTORIES>)

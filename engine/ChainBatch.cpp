@@ -13,8 +13,9 @@
 // the compiler can dispatch on the processor: for the x86-64 baseline (SSE2) and for AVX, chosen
 // at load time. Both give the same bits: each is the plain IEEE operation per lane, and AVX
 // brings no fused multiply-add. Clang builds (the fuzz targets) run the baseline only: its
-// clones of member functions do not link.
-#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__)
+// clones of member functions do not link. So do thread sanitizer builds: the loader runs the
+// dispatch's resolvers before the sanitizer's runtime has started, and they are instrumented.
+#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__) && ! defined (__SANITIZE_THREAD__)
  #define VORTANE_BATCH_CLONES __attribute__ ((target_clones ("avx", "default")))
 #else
  #define VORTANE_BATCH_CLONES

@@ -164,8 +164,9 @@ namespace
 
     // The passes also run in AVX encoding where the processor has it (the same instructions, three
     // operands instead of two): fewer register copies in the recursions' loops. Clang cannot clone
-    // function templates, so its builds run the baseline encoding only.
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__)
+    // function templates, so its builds run the baseline encoding only, as thread sanitizer builds
+    // do (the loader would call the instrumented resolvers before the sanitizer has started).
+   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__) && ! defined (__SANITIZE_THREAD__)
     #define VORTANE_PASS_CLONES __attribute__ ((target_clones ("avx", "default")))
    #else
     #define VORTANE_PASS_CLONES
