@@ -2,6 +2,7 @@
 #include "editor/QelStateMenu.h"
 #include "editor/SlotClipboard.h"
 #include "editor/TransparentCalloutLookAndFeel.h"
+#include "support/BinaryXml.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -44,13 +45,9 @@ TEST (SlotClipboard, OnlyAReadableStateOfTheRightTypeAndSizeCanBePasted)
     textXml.append ("<VORTANEParamsV1/>", 18);
 
     // A readable parameter state, but one that declares an entity, as no state of ours does.
-    juce::MemoryOutputStream withDtd;
-    const juce::String dtdText ("<!DOCTYPE VORTANEParamsV1 [<!ENTITY g \"3\">]>"
-                                "<VORTANEParamsV1><PARAM id=\"inputGain\" value=\"&g;\"/></VORTANEParamsV1>");
-    withDtd.writeInt (0x21324356);   // "VC2!", JUCE's binary XML wrapper
-    withDtd.writeInt ((int) dtdText.getNumBytesAsUTF8());
-    withDtd << dtdText;
-    withDtd.writeByte (0);
+    const auto withDtd = testing_support::inBinaryXmlWrapper (
+        juce::String ("<!DOCTYPE VORTANEParamsV1 [<!ENTITY g \"3\">]>"
+                      "<VORTANEParamsV1><PARAM id=\"inputGain\" value=\"&g;\"/></VORTANEParamsV1>"));
 
     struct Case
     {
@@ -66,7 +63,7 @@ TEST (SlotClipboard, OnlyAReadableStateOfTheRightTypeAndSizeCanBePasted)
         { "the host state wrapper", binaryState ("VORTANEStateV1"), false },
         { "cut short", truncated, false },
         { "plain XML text", textXml, false },
-        { "a state that declares a DTD", withDtd.getMemoryBlock(), false },
+        { "a state that declares a DTD", withDtd, false },
         { "exactly 1,048,576 bytes", stateOfSize (1048576), true },
         { "1,048,577 bytes", stateOfSize (1048577), false },
     };

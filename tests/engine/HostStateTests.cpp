@@ -372,12 +372,12 @@ TEST (HostState, documentsThatDeclareADtdChangeNothing)
         // otherwise fine.
         const auto hostileSlots = editedState (good, [&document] (juce::XmlElement& root)
         {
-            const auto text = HostileDocuments::wrapped (document.text).toBase64Encoding();
+            const auto text = testing_support::inBinaryXmlWrapper (document.text).toBase64Encoding();
             setSlotText (root, "STATE_A", text);
             setSlotText (root, "STATE_B", text);
         });
 
-        const auto hostileState = HostileDocuments::wrapped (HostileDocuments::prologOf (document) + goodText);
+        const auto hostileState = testing_support::inBinaryXmlWrapper (HostileDocuments::prologOf (document) + goodText);
 
         for (const auto* data : { &hostileSlots, &hostileState })
         {
@@ -398,6 +398,6 @@ TEST (HostState, documentsThatDeclareADtdChangeNothing)
 
     // Without the DTD the same wrapping is read.
     VortaneAudioProcessor p;
-    restoreState (p, HostileDocuments::wrapped (goodText));
+    restoreState (p, testing_support::inBinaryXmlWrapper (goodText));
     EXPECT_FALSE (p.isStateA);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/BinaryXml.h"
+
 #include <juce_core/juce_core.h>
 
 #include <algorithm>
@@ -27,17 +29,6 @@ namespace HostileDocuments
         std::sort (documents.begin(), documents.end(),
                    [] (const Document& a, const Document& b) { return a.name < b.name; });
         return documents;
-    }
-
-    /** The text in JUCE's binary XML wrapper, as a slot or host state carries a document. */
-    inline juce::MemoryBlock wrapped (const juce::String& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);   // "VC2!", little-endian
-        out.writeInt ((int) text.getNumBytesAsUTF8());
-        out << text;
-        out.writeByte (0);
-        return out.getMemoryBlock();
     }
 
     /** Everything before the root element: the header and the DTD. */

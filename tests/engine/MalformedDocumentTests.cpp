@@ -3,6 +3,7 @@
 #include "engine/PlainParameters.h"
 #include "engine/PresetManager.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "support/BinaryXml.h"
 
 #include <gtest/gtest.h>
 
@@ -52,17 +53,6 @@ namespace
         return documents;
     }
 
-    /** Any bytes in JUCE's binary XML wrapper, as a slot or the host state carries a document. */
-    juce::MemoryBlock wrapped (const juce::MemoryBlock& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);   // "VC2!", little-endian
-        out.writeInt ((int) text.getSize());
-        out.write (text.getData(), text.getSize());
-        out.writeByte (0);
-        return out.getMemoryBlock();
-    }
-
     juce::MemoryBlock withBothSlotTexts (const juce::MemoryBlock& state, const juce::String& text)
     {
         auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
@@ -110,7 +100,7 @@ TEST (MalformedDocuments, everyReaderRefusesThemAndChangesNothing)
     for (const auto& document : malformedDocuments())
     {
         SCOPED_TRACE (document.name);
-        const auto blob = wrapped (document.bytes);
+        const auto blob = testing_support::inBinaryXmlWrapper (document.bytes);
 
         EXPECT_FALSE (processor.isValidSlotBlob (blob));
         EXPECT_FALSE (processor.applyParameterState (blob));

@@ -306,7 +306,7 @@ TEST (ParameterStateOfProcessor, blobsWhoseDocumentDeclaresADtdAreRefused)
     for (const auto& document : documents)
     {
         SCOPED_TRACE (document.name);
-        const auto blob = HostileDocuments::wrapped (document.text);
+        const auto blob = testing_support::inBinaryXmlWrapper (document.text);
 
         EXPECT_EQ (ParameterState::readBlob (blob), nullptr);
         EXPECT_FALSE (processor.isValidSlotBlob (blob));
@@ -321,7 +321,7 @@ TEST (ParameterStateOfProcessor, blobsWhoseDocumentDeclaresADtdAreRefused)
     }
 
     // The wrapper itself is fine: the same document without its DTD is read.
-    const auto plain = HostileDocuments::wrapped ("<VORTANEParamsV1><PARAM id=\"inputGain\" value=\"7\"/></VORTANEParamsV1>");
+    const auto plain = testing_support::inBinaryXmlWrapper ("<VORTANEParamsV1><PARAM id=\"inputGain\" value=\"7\"/></VORTANEParamsV1>");
     EXPECT_TRUE (processor.applyParameterState (plain));
     EXPECT_FLOAT_EQ (plainOf (processor, "inputGain"), 7.0f);
 }

@@ -9,6 +9,7 @@
 
 #include "engine/ParameterLayout.h"
 #include "engine/PresetManager.h"
+#include "support/BinaryXml.h"
 
 #include <cstdio>
 
@@ -36,17 +37,6 @@ namespace
     void write (const char* target, const juce::String& name, const std::string& text)
     {
         write (target, name, text.data(), text.size());
-    }
-
-    /** The binary wrapper the host state and the slots use, around any bytes at all. */
-    juce::MemoryBlock wrap (const std::string& text)
-    {
-        juce::MemoryOutputStream out;
-        out.writeInt (0x21324356);
-        out.writeInt ((int) text.size());
-        out.write (text.data(), text.size());
-        out.writeByte (0);
-        return out.getMemoryBlock();
     }
 
     juce::MemoryBlock saveState (VortaneAudioProcessor& p)
@@ -317,10 +307,10 @@ int main (int argc, char** argv)
     {
         const auto name = "hostile-" + juce::String (hostile.name);
         write ("preset_file", name + ".qel", hostile.text);
-        write ("slot_blob", name + ".blob", wrap (hostile.text));
+        write ("slot_blob", name + ".blob", testing_support::inBinaryXmlWrapper (hostile.text));
         write ("host_state", name + "-in-slot.state",
                editedState (bothSlots, [&] (juce::XmlElement& root)
-                            { setSlotText (root, "STATE_A", base64 (wrap (hostile.text))); }));
+                            { setSlotText (root, "STATE_A", base64 (testing_support::inBinaryXmlWrapper (hostile.text))); }));
     }
 
     for (const auto& [name, blob] : hostileWrappers (wholeBlob))
@@ -333,7 +323,7 @@ int main (int argc, char** argv)
     // Hostile host states.
     const auto stateText = readState (bothSlots)->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     write ("host_state", "hostile-entity-expansion.state",
-           wrap (entityExpansion ("VORTANEStateV1")
+           testing_support::inBinaryXmlWrapper (entityExpansion ("VORTANEStateV1")
                  + stateText.replace ("slotPresetA=\"Factory/Punchy Pancakes\"", "slotPresetA=\"&j;\"").toStdString()));
 
     const std::pair<const char*, std::function<void (juce::XmlElement&)>> edits[] {

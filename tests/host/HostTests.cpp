@@ -412,7 +412,7 @@ TEST (HostedPluginState, slotTextsThatDeclareADtdChangeNothing)
     {
         const auto hostile = hostedStateWith (good, [&document] (juce::XmlElement& root)
         {
-            const auto text = HostileDocuments::wrapped (document.text).toBase64Encoding();
+            const auto text = testing_support::inBinaryXmlWrapper (document.text).toBase64Encoding();
 
             for (auto* slot : { "STATE_A", "STATE_B" })
             {
