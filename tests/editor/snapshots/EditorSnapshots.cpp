@@ -13,6 +13,7 @@
 #include "editor/dialog/QelDialog.h"
 #include "engine/PresetManager.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "support/FocusedWindow.h"
 #include "support/MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -162,14 +163,7 @@ namespace
 
         if (state.onScreen)
         {
-            editor.addToDesktop (0);
-            editor.setVisible (true);
-            editor.toFront (true);
-
-            // Wait for the window's focus event too: until it arrives, it would take the focus back
-            // from whatever the state focuses.
-            for (int i = 0; i < 200 && ! (editor.getPeer()->isFocused() && editor.hasKeyboardFocus (true)); ++i)
-                testing_support::pumpMessages (10);
+            testing_support::showInFocusedWindow (editor);
 
             // And for the editor's first timer ticks, whose first sync brings the controls (and any
             // dialog, with the focus) to the front.

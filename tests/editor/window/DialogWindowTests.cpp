@@ -4,6 +4,7 @@
 #include "../EditorTestSupport.h"
 #include "editor/dialog/QelDialog.h"
 #include "kit/KitTestSupport.h"
+#include "support/FocusedWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,8 @@ struct OnScreen : editortest::EditorFixture
 {
     OnScreen()
     {
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        editor->toFront (true);
         editor->addKeyListener (&spy);
-
-        // The window's own focus event hands the focus to the editor: wait for it, or it could
-        // take the focus from a dialog's field later.
-        for (int i = 0; i < 200 && ! (editor->getPeer()->isFocused() && editor->hasKeyboardFocus (true)); ++i)
-            pumpMessages (10);
+        focused = testing_support::showInFocusedWindow (*editor);
 
         // Likewise the editor's first timer ticks: their first sync brings the top dialog to the
         // front, with the focus.
@@ -75,6 +69,7 @@ struct OnScreen : editortest::EditorFixture
     TextInputContent& textContent() const { return dynamic_cast<TextInputContent&> (*top()->content); }
 
     KeySpy spy;
+    bool focused = false;
     std::vector<std::pair<int, juce::String>> results;
 };
 
@@ -83,7 +78,7 @@ using Results = std::vector<std::pair<int, juce::String>>;
 
 TEST_F (OnScreen, theNameDialogOpensWithItsTextSelectedAndAcceptsOnReturn)
 {
-    ASSERT_TRUE (editor->hasKeyboardFocus (true));
+    ASSERT_TRUE (focused);
     showPresetNameDialog (editor.get(), "Save Preset", "Enter a name", "Kick", textResult());
     pumpMessages (5);
 

@@ -3,6 +3,7 @@
 
 #include "../MenuTestSupport.h"
 #include "editor/InfoKeyListener.h"
+#include "support/FocusedWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,10 @@ struct OnScreenMenus : MenuFixture
 
     void show()
     {
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-        editor->toFront (true);
-
-        for (int i = 0; i < 200 && ! editor->getPeer()->isFocused(); ++i)
-            settle (10);
+        focused = testing_support::showInFocusedWindow (*editor);
     }
+
+    bool focused = false;
 
     /** A key press as the window delivers it: to the focused component, then up its parents. */
     bool press (const juce::KeyPress& key)
@@ -57,7 +55,7 @@ const juce::KeyPress plainRight (juce::KeyPress::rightKey, {}, 0);
 
 TEST_F (OnScreenMenus, theShortcutKeyTable)
 {
-    ASSERT_TRUE (editor->getPeer()->isFocused());
+    ASSERT_TRUE (focused);
     editor->loadPresetEntry ("Factory/Glue Factory");
     settle();
 
@@ -168,6 +166,7 @@ TEST_F (OnScreenMenus, closingTheWindowWithAMenuOpenOrDismissedIsClean)
 
             openEditor();
             show();
+            ASSERT_TRUE (focused);
         }
     }
 }
