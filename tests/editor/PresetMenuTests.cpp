@@ -57,9 +57,16 @@ TEST_F (PresetMenu, opensUnderTheHeaderAsAChildOfTheEditorSizedToItsRows)
     EXPECT_EQ (content->getBounds(), juce::Rectangle<int> (0, 0, 406, 9 * 28 + 8));
     EXPECT_TRUE (headerButtonsLocked (*editor));
 
-    // The delayed re-anchoring keeps it there.
+    // The delayed re-anchoring keeps it there. JUCE dismisses a call-out at its timer's first tick
+    // when no window of the process has the focus, as none has here, and a timer that starts while
+    // the message thread is busy can tick at once; a box gone that way leaves nothing to look at.
+    const juce::Component::SafePointer<juce::Component> anchored (box);
     settle (40);
-    EXPECT_EQ (box->getBounds(), juce::Rectangle<int> (56, 55, 406, 9 * 28 + 8));
+
+    if (anchored != nullptr)
+        EXPECT_EQ (anchored->getBounds(), juce::Rectangle<int> (56, 55, 406, 9 * 28 + 8));
+    else
+        EXPECT_FALSE (juce::Process::isForegroundProcess()) << "the box went although the process has the focus";
 
     editor->closePresetMenu();
     EXPECT_EQ (editor->presetCallout.getComponent(), nullptr);
