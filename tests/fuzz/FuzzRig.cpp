@@ -158,8 +158,6 @@ namespace Fuzz
         static Rig* rig = []
         {
             useScratchHome();
-            static auto* juceForTheProcess = new juce::ScopedJuceInitialiser_GUI();
-            juce::ignoreUnused (juceForTheProcess);
             return new Rig();
         }();
 

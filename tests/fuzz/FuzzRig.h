@@ -66,6 +66,7 @@ namespace Fuzz
 
         static void prepare (VortaneAudioProcessor&);
 
+        juce::ScopedJuceInitialiser_GUI juceForTheProcess;   // first: everything below needs JUCE
         std::unique_ptr<VortaneAudioProcessor> live, reopened;
         juce::MemoryBlock startState, reopenedStartParameters;
         juce::AudioBuffer<float> signal, block;
