@@ -9,17 +9,8 @@
 #include <cstring>
 #include <limits>
 
-// The batch steps are written once with the compiler's generic vectors and compiled twice where
-// the compiler can dispatch on the processor: for the x86-64 baseline (SSE2) and for AVX, chosen
-// at load time. Both give the same bits: each is the plain IEEE operation per lane, and AVX
-// brings no fused multiply-add. Clang builds (the fuzz targets) run the baseline only: its
-// clones of member functions do not link. So do thread sanitizer builds: the loader runs the
-// dispatch's resolvers before the sanitizer's runtime has started, and they are instrumented.
-#if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__) && ! defined (__SANITIZE_THREAD__)
- #define VORTANE_BATCH_CLONES __attribute__ ((target_clones ("avx", "default")))
-#else
- #define VORTANE_BATCH_CLONES
-#endif
+// The batch steps are written once with the compiler's generic vectors and compiled for the
+// baseline and for AVX where the compiler can dispatch (VORTANE_AVX_CLONES).
 
 #if defined (__GNUC__) || defined (__clang__)
  #define VORTANE_BATCH_INLINE inline __attribute__ ((always_inline))
@@ -109,7 +100,7 @@ namespace
     }
 }
 
-VORTANE_BATCH_CLONES void ChainBatch::saturate (float* samples, int count, float drive) noexcept
+VORTANE_AVX_CLONES void ChainBatch::saturate (float* samples, int count, float drive) noexcept
 {
     int i = 0;
 
@@ -120,7 +111,7 @@ VORTANE_BATCH_CLONES void ChainBatch::saturate (float* samples, int count, float
         samples[i] = ChainStages::saturate (drive * samples[i]);
 }
 
-VORTANE_BATCH_CLONES void ChainBatch::pedalTargets (const float* pairs, int numFrames, const ChainStages::PedalParameters& p,
+VORTANE_AVX_CLONES void ChainBatch::pedalTargets (const float* pairs, int numFrames, const ChainStages::PedalParameters& p,
                                                     float* targetPairs, float* linked) noexcept
 {
     I4 anyNaN {};

@@ -162,20 +162,13 @@ namespace
         return outputStep<stereo, post, limiter> (wet, states.postHigh, states.postLow, states.limiterGains, s);
     }
 
-    // The passes also run in AVX encoding where the processor has it (the same instructions, three
-    // operands instead of two): fewer register copies in the recursions' loops. Clang cannot clone
-    // function templates, so its builds run the baseline encoding only, as thread sanitizer builds
-    // do (the loader would call the instrumented resolvers before the sanitizer has started).
-   #if defined (__GNUC__) && ! defined (__clang__) && defined (__x86_64__) && defined (__linux__) && ! defined (__SANITIZE_THREAD__)
-    #define VORTANE_PASS_CLONES __attribute__ ((target_clones ("avx", "default")))
-   #else
-    #define VORTANE_PASS_CLONES
-   #endif
+    // The passes also run in AVX encoding where the processor has it (VORTANE_AVX_CLONES: the same
+    // instructions, three operands instead of two): fewer register copies in the recursions' loops.
 
     F loadFrame (const float* pairs, int i) noexcept     { return F::loadAdjacentPair (pairs + 2 * i); }
     void storeFrame (float* pairs, int i, F x) noexcept { x.storeAdjacentPair (pairs + 2 * i); }
 
-    VORTANE_PASS_CLONES void preFilterPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings) noexcept
+    VORTANE_AVX_CLONES void preFilterPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings) noexcept
     {
         auto high = states.preHigh, low = states.preLow;
         const auto s = settings;
@@ -187,7 +180,7 @@ namespace
         states.preLow = low;
     }
 
-    VORTANE_PASS_CLONES void biquadPass (float* wet, int from, int to, ChainFilters::BiquadLanes& filter) noexcept
+    VORTANE_AVX_CLONES void biquadPass (float* wet, int from, int to, ChainFilters::BiquadLanes& filter) noexcept
     {
         auto f = filter;
 
@@ -198,7 +191,7 @@ namespace
     }
 
     template <bool stereo>
-    VORTANE_PASS_CLONES void pedalPass (float* wet, const float* targets, const float* linked, int from, int to, WetStates& states,
+    VORTANE_AVX_CLONES void pedalPass (float* wet, const float* targets, const float* linked, int from, int to, WetStates& states,
                     const ChainStages::PedalLaneParameters& pedalLanes, const ChainSettings& settings) noexcept
     {
         auto gains = states.pedalGains;
@@ -216,7 +209,7 @@ namespace
     }
 
     template <bool stereo, bool post, bool limiter>
-    VORTANE_PASS_CLONES void outputPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings) noexcept
+    VORTANE_AVX_CLONES void outputPass (float* wet, int from, int to, WetStates& states, const ChainSettings& settings) noexcept
     {
         auto high = states.postHigh, low = states.postLow;
         auto gains = states.limiterGains;
