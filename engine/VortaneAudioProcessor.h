@@ -207,6 +207,22 @@ private:
     Memoised<float, int, float> limiterReleaseOfMode;
     Memoised<float, double, int> meterReleaseOfBlock;
 
+    // The stages of processChainBlock, in the order it runs them (audio thread). ChainBlock holds
+    // what they share: the block's channels and peaks, its fixed settings and the chain's states.
+    struct ChainBlock;
+    void updateControls (ChainBlock&) noexcept;
+    void setUpChannelModeCrossfade (bool stereo) noexcept;
+    void loadWetStates (ChainBlock&) const noexcept;
+    bool anyControlRamping (bool stereo) const noexcept;
+    void runRampingPass (ChainBlock&) noexcept;
+    void runSettledPass (ChainBlock&) noexcept;
+    void storeWetStates (const ChainBlock&) noexcept;
+    void finishChainBlock (const ChainBlock&) noexcept;
+
+    void readCurrentControls (ChainBlock&) const noexcept;
+    void advanceControls (ChainBlock&) noexcept;
+    void applyCutoffsAndDelay (const ChainBlock&) noexcept;
+
     // Signal chain helpers (audio thread)
     void processLoadingBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;
     void processChainBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;

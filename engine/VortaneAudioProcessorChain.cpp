@@ -233,6 +233,115 @@ namespace
             limiter ? outputPass<stereo, false, true> (wet, from, to, states, settings)
                     : outputPass<stereo, false, false> (wet, from, to, states, settings);
     }
+
+    /** The dispatch of the per-sample form: outputStep with its settings chosen at run time. */
+    forcedinline F outputStep (F wet, WetStates& states, const ChainSettings& s, bool stereo, bool limiter) noexcept
+    {
+        if (s.postActive)
+            return stereo ? (limiter ? outputStep<true, true, true> (wet, states, s) : outputStep<true, true, false> (wet, states, s))
+                          : (limiter ? outputStep<false, true, true> (wet, states, s) : outputStep<false, true, false> (wet, states, s));
+
+        return stereo ? (limiter ? outputStep<true, false, true> (wet, states, s) : outputStep<true, false, false> (wet, states, s))
+                      : (limiter ? outputStep<false, false, true> (wet, states, s) : outputStep<false, false, false> (wet, states, s));
+    }
+
+    //==============================================================================================
+    /** The smoothed controls' values: one sample's while they ramp, every sample's when settled. */
+    struct ControlValues
+    {
+        float inputGain = 1.0f, outputGain = 1.0f, mix = 1.0f, bypassWet = 1.0f, placement = 0.0f, polarity = 1.0f,
+              delay = 0.0f, pedalOutput = 1.0f, hpf = lowestCutoffHz, lpf = fixedLowPassTopHz,
+              limiterAmount = 0.0f, limiterRelease = 0.0f;
+
+        // A mono block never reads the dual-mono amount.
+        float dual = 1.0f;
+
+        ChainSettings settings (bool stereo, const ChainFilters::StateVariableCoefficients& highPass,
+                                const ChainFilters::StateVariableCoefficients& lowPass) const noexcept
+        {
+            const auto d = stereo ? juce::jlimit (0.0f, 1.0f, dual) : 1.0f;
+            return ChainSettings { F::broadcast (inputGain), F::broadcast (outputGain), F::broadcast (pedalOutput),
+                                   F::broadcast (placement), F::broadcast (1.0f - placement),
+                                   F::broadcast (d), F::broadcast (1.0f - d),
+                                   F::broadcast (polarity), F::broadcast (bypassWet * mix),
+                                   ChainFilters::StateVariableCoefficientLanes::of (highPass),
+                                   ChainFilters::StateVariableCoefficientLanes::of (lowPass),
+                                   ChainStages::LimiterLaneParameters::of (limiterRelease, limiterAmount),
+                                   1.0f - placement > activeThreshold, placement > activeThreshold, bypassWet > activeThreshold };
+        }
+    };
+
+    float limitDelay (float samples, int maxDelaySamples) noexcept
+    {
+        return std::isfinite (samples) ? juce::jlimit (0.0f, (float) maxDelaySamples, samples) : 0.0f;
+    }
+
+    // Largest finite magnitude per lane: the peaks start at 0, so a maximum over the finite
+    // magnitudes, with 0 for the others, is the same.
+    forcedinline F raisePeak (F peak, F x) noexcept
+    {
+        const auto magnitude = ChainVector::abs (x);
+        return ChainVector::max (peak, select (magnitude < F::broadcast (infinity), magnitude, F::zero()));
+    }
+
+    /** The block's channels (in mono the left one twice) and the peaks of what goes in and out. */
+    struct ChannelIO
+    {
+        ChannelIO (float* leftChannel, float* rightChannel, bool isStereo) noexcept
+            : left (leftChannel), right (rightChannel), stereo (isStereo) {}
+
+        /** A frame of the input, its samples that are not finite replaced by 0. */
+        forcedinline F loadInput (int i) const noexcept
+        {
+            const auto input = stereo ? F::loadPair (left + i, right + i) : F::loadSingle (left + i);
+            return select (ChainVector::abs (input) < F::broadcast (infinity), input, F::zero());
+        }
+
+        forcedinline void raiseInputPeak (F wet) noexcept { inPeak = raisePeak (inPeak, wet); }
+
+        /** The dry/wet mix of a frame, written back in place; a mix that is not finite gives the dry frame. */
+        forcedinline void writeOutput (int i, F dry, F delayed, const ChainSettings& settings) noexcept
+        {
+            auto out = dry + (delayed * settings.polarity - dry) * settings.wetAmount;
+            out = select (ChainVector::abs (out) < F::broadcast (infinity), out, dry);
+            outPeak = raisePeak (outPeak, out);
+            out.storeLane0 (left + i);
+
+            if (stereo)
+                out.storeLane1 (right + i);
+        }
+
+        float* left;
+        float* right;
+        bool stereo;
+        F inPeak = F::zero(), outPeak = F::zero();
+    };
+
+    // A huge but finite input can still overflow inside the chain; a wet sample that is not finite
+    // is dropped and the states that produced it start again, so the chain recovers at once
+    // instead of holding NaN until the next prepareToPlay. Returns whether that happened.
+    forcedinline bool dropOverflow (F& wet, WetStates& states, bool stereo) noexcept
+    {
+        const auto channelLanes = stereo ? 3 : 1;   // lane bits
+        const auto finite = ChainVector::abs (wet) < F::broadcast (infinity);
+
+        if ((finite.signMask() & channelLanes) == channelLanes)
+            return false;
+
+        wet = select (finite, wet, F::zero());
+        states.reset();
+        return true;
+    }
+
+    /** The frames of one run of the settled pass, stored as pairs (left, right); a mono run leaves
+        the right ones unused. It lives on the stack. */
+    struct SettledRun
+    {
+        alignas (16) float dry[2 * settledRunLength];
+        alignas (16) float wet[2 * settledRunLength];
+        alignas (16) float targets[2 * settledRunLength];
+        float linked[settledRunLength];
+    };
 }
 
 //==================================================================================================
@@ -399,13 +508,76 @@ void VortaneAudioProcessor::processLoadingBlock (juce::AudioBuffer<float>& buffe
     ChainStages::updateMeter (outputMeterLevel, outputMeterPosition, outputPeak, fs, numSamples);
 }
 
+/** What the stages of one chain block share: its channels and peaks, the settings that hold for
+    the whole block, the smoothed controls' values and the wet chain's states in lanes. */
+struct VortaneAudioProcessor::ChainBlock
+{
+    ChainBlock (juce::AudioBuffer<float>& buffer, int numChannels, double sampleRate) noexcept
+        : numSamples (buffer.getNumSamples()), stereo (numChannels == 2), fs (sampleRate), fsf ((float) sampleRate),
+          io (buffer.getWritePointer (0), numChannels == 2 ? buffer.getWritePointer (1) : buffer.getWritePointer (0), numChannels == 2)
+    {
+    }
+
+    /** The stateful stages, from the pre filters to the limiter, over frames [from, to) of a run. */
+    void runWetStages (SettledRun& run, int from, int to, const ChainSettings& settings) noexcept
+    {
+        if (settings.preActive)
+            preFilterPass (run.wet, from, to, states, settings);
+
+        biquadPass (run.wet, from, to, states.highPass20);
+        ChainBatch::pedalTargets (run.wet + 2 * from, to - from, pedal.scalar, run.targets + 2 * from, run.linked + from);
+
+        if (stereo)
+            pedalPass<true> (run.wet, run.targets, run.linked, from, to, states, pedal, settings);
+        else
+            pedalPass<false> (run.wet, run.targets, run.linked, from, to, states, pedal, settings);
+
+        if (settings.saturating)
+            ChainBatch::saturate (run.wet + 2 * from, 2 * (to - from), saturationDrive);
+
+        if (stereo)
+            outputPass<true> (run.wet, from, to, states, settings, limiterActive);
+        else
+            outputPass<false> (run.wet, from, to, states, settings, limiterActive);
+    }
+
+    const int numSamples;
+    const bool stereo;
+    const double fs;
+    const float fsf;
+    ChannelIO io;
+
+    // Fixed for the block by the control update.
+    ChainStages::PedalLaneParameters pedal {};
+    bool limiterActive = false;
+
+    ControlValues controls;
+    WetStates states {};
+};
+
 void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer, int numChannels, double fs) noexcept
 {
-    const auto fsf = (float) fs;
-    const auto numSamples = buffer.getNumSamples();
-    const auto stereo = numChannels == 2;
+    ChainBlock block (buffer, numChannels, fs);
 
-    // Control update: every parameter is read once and becomes the target of its ramp.
+    updateControls (block);
+    setUpChannelModeCrossfade (block.stereo);
+    loadWetStates (block);
+
+    if (anyControlRamping (block.stereo))
+        runRampingPass (block);
+    else
+        runSettledPass (block);
+
+    storeWetStates (block);
+    finishChainBlock (block);
+}
+
+/** Every parameter is read once and becomes the target of its ramp; the pedal and the limiter get
+    their settings for the block. */
+void VortaneAudioProcessor::updateControls (ChainBlock& block) noexcept
+{
+    const auto fsf = block.fsf;
+
     bypassWetSmoothed.setTargetValue (readParameter (bypassRaw, 0.0f) > 0.5f ? 0.0f : 1.0f);
     inputGainSmoothed.setTargetValue (readDecibelGain (inputGainOfDb, inputGainRaw, 30.0f));
     outputGainSmoothed.setTargetValue (readDecibelGain (outputGainOfDb, outputGainRaw, 30.0f));
@@ -415,32 +587,6 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
     limiterAmountSmoothed.setTargetValue (limiterMode != 0 ? 1.0f : 0.0f);
     limiterReleaseCoeff = limiterReleaseOfMode (ChainStages::limiterReleaseCoefficient, limiterMode, fsf);
     limiterReleaseSmoothed.setTargetValue (limiterReleaseCoeff);
-
-    const auto dualMono = stereo && readChoice (channelModeRaw, 1) == 1;
-
-    if (stereo && (dualMono ? 1 : 0) != dualMonoActive)
-    {
-        for (auto* state : { &limiterGain[0], &limiterGain[1], &limiterGainLinked, &pedalGain[0], &pedalGain[1], &pedalGainLinked })
-            if (! std::isfinite (*state))
-                *state = 1.0f;
-
-        // Start the crossfade from consistent gains: both channels take the joint gain, or the
-        // joint gain takes the more reduced channel.
-        if (dualMono)
-        {
-            limiterGain[0] = limiterGain[1] = limiterGainLinked;
-            pedalGain[0] = pedalGain[1] = pedalGainLinked;
-        }
-        else
-        {
-            limiterGainLinked = juce::jmin (limiterGain[0], limiterGain[1]);
-            pedalGainLinked = juce::jmin (pedalGain[0], pedalGain[1]);
-        }
-
-        dualMonoActive = dualMono ? 1 : 0;
-    }
-
-    dualMonoSmoothed.setTargetValue (dualMono ? 1.0f : 0.0f);
 
     const auto sensitivity = juce::jlimit (0.0f, 10.0f, readParameter (sensitivityRaw, 5.0f));
     vedoSmoothed.setTargetValue (juce::jlimit (0.0f, 100.0f, readParameter (vedoRaw, 50.0f)));
@@ -457,328 +603,288 @@ void VortaneAudioProcessor::processChainBlock (juce::AudioBuffer<float>& buffer,
     delaySamplesSmoothed.setTargetValue (juce::jlimit (0.0f, (float) maxDelaySamples, delayMs * 0.001f * fsf));
 
     // The pedal's timing follows the Vedo ramp block by block, not sample by sample.
-    const auto& pedal = pedalOfControls (ChainStages::makePedalParameters, sensitivity, vedoSmoothed.getCurrentValue(), fsf);
+    block.pedal = ChainStages::PedalLaneParameters::of (pedalOfControls (ChainStages::makePedalParameters, sensitivity,
+                                                                         vedoSmoothed.getCurrentValue(), fsf));
 
-    const auto limiterActive = limiterAmountSmoothed.getCurrentValue() > activeThreshold
-                            || limiterAmountSmoothed.getTargetValue() > activeThreshold;
+    block.limiterActive = limiterAmountSmoothed.getCurrentValue() > activeThreshold
+                       || limiterAmountSmoothed.getTargetValue() > activeThreshold;
+}
 
-    //==============================================================================================
-    const auto maxDelay = (float) maxDelaySamples;
-    auto limitDelay = [maxDelay] (float samples) noexcept
+/** Reads the channel mode and makes it the target of the dual-mono crossfade. A switch in stereo
+    first makes the gain states consistent, so that the crossfade starts from gains that agree. */
+void VortaneAudioProcessor::setUpChannelModeCrossfade (bool stereo) noexcept
+{
+    const auto dualMono = stereo && readChoice (channelModeRaw, 1) == 1;
+
+    if (stereo && (dualMono ? 1 : 0) != dualMonoActive)
     {
-        return std::isfinite (samples) ? juce::jlimit (0.0f, maxDelay, samples) : 0.0f;
-    };
+        for (auto* state : { &limiterGain[0], &limiterGain[1], &limiterGainLinked, &pedalGain[0], &pedalGain[1], &pedalGainLinked })
+            if (! std::isfinite (*state))
+                *state = 1.0f;
 
-    auto inputGain = inputGainSmoothed.getCurrentValue();
-    auto outputGain = outputGainSmoothed.getCurrentValue();
-    auto mix = mixSmoothed.getCurrentValue();
-    auto bypassWet = bypassWetSmoothed.getCurrentValue();
-    auto placement = placementSmoothed.getCurrentValue();
-    auto polarity = polaritySmoothed.getCurrentValue();
-    auto delay = limitDelay (delaySamplesSmoothed.getCurrentValue());
-    auto pedalOutput = pedalOutputSmoothed.getCurrentValue();
-    auto hpf = hpfSmoothed.getCurrentValue();
-    auto lpf = lpfSmoothed.getCurrentValue();
-    auto limiterAmount = limiterAmountSmoothed.getCurrentValue();
-    auto limiterRelease = limiterReleaseSmoothed.getCurrentValue();
-    auto dual = stereo ? dualMonoSmoothed.getCurrentValue() : 1.0f;
+        // Both channels take the joint gain, or the joint gain takes the more reduced channel.
+        if (dualMono)
+        {
+            limiterGain[0] = limiterGain[1] = limiterGainLinked;
+            pedalGain[0] = pedalGain[1] = pedalGainLinked;
+        }
+        else
+        {
+            limiterGainLinked = juce::jmin (limiterGain[0], limiterGain[1]);
+            pedalGainLinked = juce::jmin (pedalGain[0], pedalGain[1]);
+        }
 
-    // In mono the dual-mono amount is never read, so its ramp alone does not force the slow loop.
-    const auto ramping = inputGainSmoothed.isSmoothing() || outputGainSmoothed.isSmoothing()
-                      || mixSmoothed.isSmoothing() || bypassWetSmoothed.isSmoothing()
-                      || placementSmoothed.isSmoothing() || polaritySmoothed.isSmoothing()
-                      || delaySamplesSmoothed.isSmoothing() || pedalOutputSmoothed.isSmoothing()
-                      || hpfSmoothed.isSmoothing() || lpfSmoothed.isSmoothing()
-                      || vedoSmoothed.isSmoothing() || limiterAmountSmoothed.isSmoothing()
-                      || limiterReleaseSmoothed.isSmoothing() || (stereo && dualMonoSmoothed.isSmoothing());
+        dualMonoActive = dualMono ? 1 : 0;
+    }
 
-    // The coefficients are a pure function of the cutoff, so an unchanged cutoff keeps them.
-    auto updateCutoffs = [this] (float highPassHz, float lowPassHz) noexcept
-    {
-        if (! juce::exactlyEqual (highPassCoefficients.cutoff, highPassHz))
-            highPassCoefficients.set (highPassHz, butterworthResonance, userFilterSampleRate);
+    dualMonoSmoothed.setTargetValue (dualMono ? 1.0f : 0.0f);
+}
 
-        if (! juce::exactlyEqual (lowPassCoefficients.cutoff, lowPassHz))
-            lowPassCoefficients.set (lowPassHz, butterworthResonance, userFilterSampleRate);
-    };
+// In mono the dual-mono amount is never read, so its ramp alone does not force the ramping pass.
+bool VortaneAudioProcessor::anyControlRamping (bool stereo) const noexcept
+{
+    return inputGainSmoothed.isSmoothing() || outputGainSmoothed.isSmoothing()
+        || mixSmoothed.isSmoothing() || bypassWetSmoothed.isSmoothing()
+        || placementSmoothed.isSmoothing() || polaritySmoothed.isSmoothing()
+        || delaySamplesSmoothed.isSmoothing() || pedalOutputSmoothed.isSmoothing()
+        || hpfSmoothed.isSmoothing() || lpfSmoothed.isSmoothing()
+        || vedoSmoothed.isSmoothing() || limiterAmountSmoothed.isSmoothing()
+        || limiterReleaseSmoothed.isSmoothing() || (stereo && dualMonoSmoothed.isSmoothing());
+}
 
-    updateCutoffs (hpf, lpf);
-    delayLine.setDelay (delay);
+void VortaneAudioProcessor::readCurrentControls (ChainBlock& block) const noexcept
+{
+    auto& c = block.controls;
+    c.inputGain = inputGainSmoothed.getCurrentValue();
+    c.outputGain = outputGainSmoothed.getCurrentValue();
+    c.mix = mixSmoothed.getCurrentValue();
+    c.bypassWet = bypassWetSmoothed.getCurrentValue();
+    c.placement = placementSmoothed.getCurrentValue();
+    c.polarity = polaritySmoothed.getCurrentValue();
+    c.delay = limitDelay (delaySamplesSmoothed.getCurrentValue(), maxDelaySamples);
+    c.pedalOutput = pedalOutputSmoothed.getCurrentValue();
+    c.hpf = hpfSmoothed.getCurrentValue();
+    c.lpf = lpfSmoothed.getCurrentValue();
+    c.limiterAmount = limiterAmountSmoothed.getCurrentValue();
+    c.limiterRelease = limiterReleaseSmoothed.getCurrentValue();
 
-    const auto zero = F::zero();
-    const auto infinity4 = F::broadcast (infinity);
-    const auto pedalLanes = ChainStages::PedalLaneParameters::of (pedal);
+    if (block.stereo)
+        c.dual = dualMonoSmoothed.getCurrentValue();
+}
+
+/** Every smoothed control one sample on. The Vedo moves too, though only the next block's pedal
+    settings read it. */
+void VortaneAudioProcessor::advanceControls (ChainBlock& block) noexcept
+{
+    auto& c = block.controls;
+    c.inputGain = inputGainSmoothed.getNextValue();
+    c.outputGain = outputGainSmoothed.getNextValue();
+    c.mix = mixSmoothed.getNextValue();
+    c.bypassWet = bypassWetSmoothed.getNextValue();
+    c.placement = placementSmoothed.getNextValue();
+    c.polarity = polaritySmoothed.getNextValue();
+    c.delay = limitDelay (delaySamplesSmoothed.getNextValue(), maxDelaySamples);
+    c.pedalOutput = pedalOutputSmoothed.getNextValue();
+    c.hpf = hpfSmoothed.getNextValue();
+    c.lpf = lpfSmoothed.getNextValue();
+    vedoSmoothed.getNextValue();
+    c.limiterAmount = limiterAmountSmoothed.getNextValue();
+    c.limiterRelease = limiterReleaseSmoothed.getNextValue();
+
+    if (block.stereo)
+        c.dual = dualMonoSmoothed.getNextValue();
+}
+
+/** The user filters' cutoffs and the delay for the controls' present values. The coefficients are
+    a pure function of the cutoff, so an unchanged cutoff keeps them. */
+void VortaneAudioProcessor::applyCutoffsAndDelay (const ChainBlock& block) noexcept
+{
+    const auto& c = block.controls;
+
+    if (! juce::exactlyEqual (highPassCoefficients.cutoff, c.hpf))
+        highPassCoefficients.set (c.hpf, butterworthResonance, userFilterSampleRate);
+
+    if (! juce::exactlyEqual (lowPassCoefficients.cutoff, c.lpf))
+        lowPassCoefficients.set (c.lpf, butterworthResonance, userFilterSampleRate);
+
+    delayLine.setDelay (c.delay);
+}
+
+void VortaneAudioProcessor::loadWetStates (ChainBlock& block) const noexcept
+{
+    using namespace ChainFilters;
+    block.states = WetStates { lanesOf (fixedHighPass20), lanesOf (fixedHighPass12), lanesOf (fixedLowPass),
+                               StateVariableLanes::of (preHighPass), StateVariableLanes::of (preLowPass),
+                               StateVariableLanes::of (postHighPass), StateVariableLanes::of (postLowPass),
+                               F::lanes (pedalGain[0], pedalGain[1], pedalGainLinked, 1.0f),
+                               F::lanes (limiterGain[0], limiterGain[1], limiterGainLinked, 1.0f),
+                               false };
+}
+
+/** While values ramp, every setting advances sample by sample and the whole chain runs sample by
+    sample. */
+void VortaneAudioProcessor::runRampingPass (ChainBlock& block) noexcept
+{
+    const auto stereo = block.stereo;
+    const auto& pedal = block.pedal;
     const auto drive = F::broadcast (saturationDrive);
+    auto& states = block.states;
+    auto io = block.io;
 
-    auto settingsNow = [&]() noexcept
+    for (int i = 0; i < block.numSamples; ++i)
     {
-        const auto d = stereo ? juce::jlimit (0.0f, 1.0f, dual) : 1.0f;
-        return ChainSettings { F::broadcast (inputGain), F::broadcast (outputGain), F::broadcast (pedalOutput),
-                               F::broadcast (placement), F::broadcast (1.0f - placement),
-                               F::broadcast (d), F::broadcast (1.0f - d),
-                               F::broadcast (polarity), F::broadcast (bypassWet * mix),
-                               ChainFilters::StateVariableCoefficientLanes::of (highPassCoefficients),
-                               ChainFilters::StateVariableCoefficientLanes::of (lowPassCoefficients),
-                               ChainStages::LimiterLaneParameters::of (limiterRelease, limiterAmount),
-                               1.0f - placement > activeThreshold, placement > activeThreshold, bypassWet > activeThreshold };
-    };
+        advanceControls (block);
+        applyCutoffsAndDelay (block);
+        const auto settings = block.controls.settings (stereo, highPassCoefficients, lowPassCoefficients);
 
-    auto loadStates = [this]() noexcept
-    {
-        using namespace ChainFilters;
-        return WetStates { lanesOf (fixedHighPass20), lanesOf (fixedHighPass12), lanesOf (fixedLowPass),
-                           StateVariableLanes::of (preHighPass), StateVariableLanes::of (preLowPass),
-                           StateVariableLanes::of (postHighPass), StateVariableLanes::of (postLowPass),
-                           F::lanes (pedalGain[0], pedalGain[1], pedalGainLinked, 1.0f),
-                           F::lanes (limiterGain[0], limiterGain[1], limiterGainLinked, 1.0f),
-                           false };
-    };
+        const auto dry = io.loadInput (i);
+        auto wet = dry * settings.inputGain;
+        io.raiseInputPeak (wet);
 
-    // In mono only the left states move; the right ones keep their values unless the chain
-    // started again.
-    auto storeStates = [this, stereo] (const WetStates& states) noexcept
-    {
-        auto storePair = [&] (float* pair, F lanes, float resetValue) noexcept
-        {
-            pair[0] = lanes.lane0();
+        if (settings.preActive)
+            wet = preFilterStep (wet, states.preHigh, states.preLow, settings);
 
-            if (stereo)
-                pair[1] = lanes.lane1();
-            else if (states.wereReset)
-                pair[1] = resetValue;
-        };
-
-        for (auto [filter, lanes] : { std::pair { &fixedHighPass20, &states.highPass20 }, std::pair { &fixedHighPass12, &states.highPass12 },
-                                      std::pair { &fixedLowPass, &states.lowPass } })
-        {
-            storePair (filter->s1, lanes->s1, 0.0f);
-            storePair (filter->s2, lanes->s2, 0.0f);
-        }
-
-        for (auto [state, lanes] : { std::pair { &preHighPass, &states.preHigh }, std::pair { &preLowPass, &states.preLow },
-                                     std::pair { &postHighPass, &states.postHigh }, std::pair { &postLowPass, &states.postLow } })
-        {
-            storePair (state->s1, lanes->s1, 0.0f);
-            storePair (state->s2, lanes->s2, 0.0f);
-        }
-
-        storePair (pedalGain, states.pedalGains, 1.0f);
-        storePair (limiterGain, states.limiterGains, 1.0f);
-
-        if (stereo || states.wereReset)
-        {
-            pedalGainLinked = stereo ? states.pedalGains.lane2() : 1.0f;
-            limiterGainLinked = stereo ? states.limiterGains.lane2() : 1.0f;
-        }
-    };
-
-    //==============================================================================================
-
-    // A huge but finite input can still overflow inside the chain; a wet sample that is not finite
-    // is dropped and the states that produced it start again, so the chain recovers at once
-    // instead of holding NaN until the next prepareToPlay. Returns whether that happened.
-    const auto channelLanes = stereo ? 3 : 1;   // lane bits
-
-    auto dropOverflow = [&] (F& wet, WetStates& s) noexcept
-    {
-        const auto finite = ChainVector::abs (wet) < infinity4;
-
-        if ((finite.signMask() & channelLanes) == channelLanes)
-            return false;
-
-        wet = select (finite, wet, zero);
-        s.reset();
-        return true;
-    };
-
-    auto delayStage = [&] (F wet) noexcept
-    {
-        return stereo ? delayLine.processPair (wet) : F::lanes (delayLine.processFinite (0, wet.lane0()), 0.0f, 0.0f, 0.0f);
-    };
-
-    // Largest finite magnitude per lane: the peaks start at 0, so a maximum over the finite
-    // magnitudes, with 0 for the others, is the same.
-    auto raisePeak = [infinity4, zero] (F peak, F x) noexcept
-    {
-        const auto magnitude = ChainVector::abs (x);
-        return ChainVector::max (peak, select (magnitude < infinity4, magnitude, zero));
-    };
-
-    auto* const left = buffer.getWritePointer (0);
-    auto* const right = stereo ? buffer.getWritePointer (1) : left;
-    auto inPeak = zero, outPeak = zero;
-
-    auto loadInput = [&] (int i) noexcept
-    {
-        const auto input = stereo ? F::loadPair (left + i, right + i) : F::loadSingle (left + i);
-        return select (ChainVector::abs (input) < infinity4, input, zero);
-    };
-
-    auto writeOutput = [&] (int i, F dry, F delayed, const ChainSettings& settings) noexcept
-    {
-        auto out = dry + (delayed * settings.polarity - dry) * settings.wetAmount;
-        out = select (ChainVector::abs (out) < infinity4, out, dry);
-        outPeak = raisePeak (outPeak, out);
-        out.storeLane0 (left + i);
+        wet = states.highPass20.step (wet);
 
         if (stereo)
-            out.storeLane1 (right + i);
+            wet = pedalStep<true> (wet, ChainStages::pedalStereoTargets (wet, pedal), states.pedalGains,
+                                   states.highPass12, states.lowPass, pedal, settings);
+        else
+            wet = pedalStep<false> (wet, ChainStages::pedalMonoTargets (wet, pedal), states.pedalGains,
+                                    states.highPass12, states.lowPass, pedal, settings);
+
+        if (settings.saturating)
+            wet = ChainStages::saturateLanes (drive * wet);
+
+        wet = outputStep (wet, states, settings, stereo, block.limiterActive);
+        dropOverflow (wet, states, stereo);
+
+        const auto delayed = stereo ? delayLine.processPair (wet)
+                                    : F::lanes (delayLine.processFinite (0, wet.lane0()), 0.0f, 0.0f, 0.0f);
+        io.writeOutput (i, dry, delayed, settings);
+    }
+
+    block.io = io;
+}
+
+/** Without ramps every setting is fixed for the block, and the chain runs stage by stage over short
+    runs of samples: a recursion then has only its own latency to wait for, and the costly stateless
+    steps (the pedal's cube roots, the saturation) work on several frames at once. Each stage does
+    per sample exactly the arithmetic of the ramping pass. */
+void VortaneAudioProcessor::runSettledPass (ChainBlock& block) noexcept
+{
+    readCurrentControls (block);
+    applyCutoffsAndDelay (block);
+
+    const auto settings = block.controls.settings (block.stereo, highPassCoefficients, lowPassCoefficients);
+    auto io = block.io;
+    SettledRun run;
+
+    auto wetAt = [&run] (int i) noexcept { return loadFrame (run.wet, i); };
+    auto setWet = [&run] (int i, F x) noexcept { storeFrame (run.wet, i, x); };
+
+    for (int start = 0; start < block.numSamples; start += settledRunLength)
+    {
+        const auto length = juce::jmin (settledRunLength, block.numSamples - start);
+
+        for (int i = 0; i < length; ++i)
+        {
+            const auto dry = io.loadInput (start + i);
+            const auto wet = dry * settings.inputGain;
+            dry.storeAdjacentPair (run.dry + 2 * i);
+            setWet (i, wet);
+            io.raiseInputPeak (wet);
+        }
+
+        block.runWetStages (run, 0, length, settings);
+
+        // After an overflow the rest of the run is worked out afresh from the reset states, as the
+        // ramping pass does.
+        for (int i = 0; i < length; ++i)
+        {
+            auto wet = wetAt (i);
+
+            if (! dropOverflow (wet, block.states, block.stereo))
+                continue;
+
+            setWet (i, wet);
+
+            for (int j = i + 1; j < length; ++j)
+                setWet (j, F::loadAdjacentPair (run.dry + 2 * j) * settings.inputGain);
+
+            block.runWetStages (run, i + 1, length, settings);
+        }
+
+        if (block.stereo)
+            delayLine.processPairs (run.wet, length);
+        else
+            delayLine.processLefts (run.wet, length);
+
+        for (int i = 0; i < length; ++i)
+            io.writeOutput (start + i, F::loadAdjacentPair (run.dry + 2 * i), wetAt (i), settings);
+    }
+
+    block.io = io;
+}
+
+// In mono only the left states move; the right ones keep their values unless the chain started
+// again.
+void VortaneAudioProcessor::storeWetStates (const ChainBlock& block) noexcept
+{
+    const auto stereo = block.stereo;
+    const auto& states = block.states;
+
+    auto storePair = [&] (float* pair, F lanes, float resetValue) noexcept
+    {
+        pair[0] = lanes.lane0();
+
+        if (stereo)
+            pair[1] = lanes.lane1();
+        else if (states.wereReset)
+            pair[1] = resetValue;
     };
 
-    auto states = loadStates();
-
-    if (ramping)
+    for (auto [filter, lanes] : { std::pair { &fixedHighPass20, &states.highPass20 }, std::pair { &fixedHighPass12, &states.highPass12 },
+                                  std::pair { &fixedLowPass, &states.lowPass } })
     {
-        // While values ramp, every setting advances sample by sample and the whole chain runs
-        // sample by sample.
-        for (int i = 0; i < numSamples; ++i)
-        {
-            inputGain = inputGainSmoothed.getNextValue();
-            outputGain = outputGainSmoothed.getNextValue();
-            mix = mixSmoothed.getNextValue();
-            bypassWet = bypassWetSmoothed.getNextValue();
-            placement = placementSmoothed.getNextValue();
-            polarity = polaritySmoothed.getNextValue();
-            delay = limitDelay (delaySamplesSmoothed.getNextValue());
-            pedalOutput = pedalOutputSmoothed.getNextValue();
-            hpf = hpfSmoothed.getNextValue();
-            lpf = lpfSmoothed.getNextValue();
-            vedoSmoothed.getNextValue();
-            limiterAmount = limiterAmountSmoothed.getNextValue();
-            limiterRelease = limiterReleaseSmoothed.getNextValue();
-
-            if (stereo)
-                dual = dualMonoSmoothed.getNextValue();
-
-            updateCutoffs (hpf, lpf);
-            delayLine.setDelay (delay);
-            const auto settings = settingsNow();
-
-            const auto dry = loadInput (i);
-            auto wet = dry * settings.inputGain;
-            inPeak = raisePeak (inPeak, wet);
-
-            if (settings.preActive)
-                wet = preFilterStep (wet, states.preHigh, states.preLow, settings);
-
-            wet = states.highPass20.step (wet);
-
-            if (stereo)
-                wet = pedalStep<true> (wet, ChainStages::pedalStereoTargets (wet, pedalLanes), states.pedalGains,
-                                       states.highPass12, states.lowPass, pedalLanes, settings);
-            else
-                wet = pedalStep<false> (wet, ChainStages::pedalMonoTargets (wet, pedalLanes), states.pedalGains,
-                                        states.highPass12, states.lowPass, pedalLanes, settings);
-
-            if (settings.saturating)
-                wet = ChainStages::saturateLanes (drive * wet);
-
-            if (settings.postActive)
-                wet = stereo ? (limiterActive ? outputStep<true, true, true> (wet, states, settings) : outputStep<true, true, false> (wet, states, settings))
-                             : (limiterActive ? outputStep<false, true, true> (wet, states, settings) : outputStep<false, true, false> (wet, states, settings));
-            else
-                wet = stereo ? (limiterActive ? outputStep<true, false, true> (wet, states, settings) : outputStep<true, false, false> (wet, states, settings))
-                             : (limiterActive ? outputStep<false, false, true> (wet, states, settings) : outputStep<false, false, false> (wet, states, settings));
-
-            dropOverflow (wet, states);
-            writeOutput (i, dry, delayStage (wet), settings);
-        }
-    }
-    else
-    {
-        // Without ramps every setting is fixed for the block, and the chain runs stage by stage
-        // over short runs of samples: a recursion then has only its own latency to wait for, and
-        // the costly stateless steps (the pedal's cube roots, the saturation) work on several
-        // frames at once. Each stage does per sample exactly the arithmetic of the loop above.
-        // A run holds its frames as pairs (left, right); a mono run leaves the right ones unused.
-        const auto settings = settingsNow();
-        alignas (16) float dryRun[2 * settledRunLength], wetRun[2 * settledRunLength], targetRun[2 * settledRunLength];
-        float linkedRun[settledRunLength];
-
-        auto wetAt = [&wetRun] (int i) noexcept { return loadFrame (wetRun, i); };
-        auto setWet = [&wetRun] (int i, F x) noexcept { storeFrame (wetRun, i, x); };
-
-        // The stateful stages, from the pre filters to the limiter, over frames [from, to).
-        auto runWetStages = [&] (int from, int to) noexcept
-        {
-            if (settings.preActive)
-                preFilterPass (wetRun, from, to, states, settings);
-
-            biquadPass (wetRun, from, to, states.highPass20);
-            ChainBatch::pedalTargets (wetRun + 2 * from, to - from, pedal, targetRun + 2 * from, linkedRun + from);
-
-            if (stereo)
-                pedalPass<true> (wetRun, targetRun, linkedRun, from, to, states, pedalLanes, settings);
-            else
-                pedalPass<false> (wetRun, targetRun, linkedRun, from, to, states, pedalLanes, settings);
-
-            if (settings.saturating)
-                ChainBatch::saturate (wetRun + 2 * from, 2 * (to - from), saturationDrive);
-
-            if (stereo)
-                outputPass<true> (wetRun, from, to, states, settings, limiterActive);
-            else
-                outputPass<false> (wetRun, from, to, states, settings, limiterActive);
-        };
-
-        for (int start = 0; start < numSamples; start += settledRunLength)
-        {
-            const auto length = juce::jmin (settledRunLength, numSamples - start);
-
-            for (int i = 0; i < length; ++i)
-            {
-                const auto dry = loadInput (start + i);
-                const auto wet = dry * settings.inputGain;
-                dry.storeAdjacentPair (dryRun + 2 * i);
-                setWet (i, wet);
-                inPeak = raisePeak (inPeak, wet);
-            }
-
-            runWetStages (0, length);
-
-            // After an overflow the rest of the run is worked out afresh from the reset states,
-            // as the loop above does.
-            for (int i = 0; i < length; ++i)
-            {
-                auto wet = wetAt (i);
-
-                if (! dropOverflow (wet, states))
-                    continue;
-
-                setWet (i, wet);
-
-                for (int j = i + 1; j < length; ++j)
-                    setWet (j, F::loadAdjacentPair (dryRun + 2 * j) * settings.inputGain);
-
-                runWetStages (i + 1, length);
-            }
-
-            if (stereo)
-                delayLine.processPairs (wetRun, length);
-            else
-                delayLine.processLefts (wetRun, length);
-
-            for (int i = 0; i < length; ++i)
-                writeOutput (start + i, F::loadAdjacentPair (dryRun + 2 * i), wetAt (i), settings);
-        }
+        storePair (filter->s1, lanes->s1, 0.0f);
+        storePair (filter->s2, lanes->s2, 0.0f);
     }
 
-    storeStates (states);
-    const auto inputPeak = juce::jmax (inPeak.lane0(), inPeak.lane1());
-    const float outputPeak[2] { outPeak.lane0(), outPeak.lane1() };
+    for (auto [state, lanes] : { std::pair { &preHighPass, &states.preHigh }, std::pair { &preLowPass, &states.preLow },
+                                 std::pair { &postHighPass, &states.postHigh }, std::pair { &postLowPass, &states.postLow } })
+    {
+        storePair (state->s1, lanes->s1, 0.0f);
+        storePair (state->s2, lanes->s2, 0.0f);
+    }
 
-    //==============================================================================================
-    if (! limiterActive)
+    storePair (pedalGain, states.pedalGains, 1.0f);
+    storePair (limiterGain, states.limiterGains, 1.0f);
+
+    if (stereo || states.wereReset)
+    {
+        pedalGainLinked = stereo ? states.pedalGains.lane2() : 1.0f;
+        limiterGainLinked = stereo ? states.limiterGains.lane2() : 1.0f;
+    }
+}
+
+/** A limiter that was off for the whole block rests at unity; the meters take the block's peaks. */
+void VortaneAudioProcessor::finishChainBlock (const ChainBlock& block) noexcept
+{
+    if (! block.limiterActive)
     {
         limiterGain[0] = limiterGain[1] = limiterGainLinked = 1.0f;
-        limiterAmountSmoothed.skip (numSamples);
-        limiterReleaseSmoothed.skip (numSamples);
+        limiterAmountSmoothed.skip (block.numSamples);
+        limiterReleaseSmoothed.skip (block.numSamples);
     }
 
-    const auto meterRelease = meterReleaseOfBlock (ChainStages::meterBlockRelease, fs, numSamples);
+    const auto& io = block.io;
+    const auto inputPeak = juce::jmax (io.inPeak.lane0(), io.inPeak.lane1());
+    const auto outputPeak = block.stereo ? juce::jmax (io.outPeak.lane0(), io.outPeak.lane1()) : io.outPeak.lane0();
+
+    const auto meterRelease = meterReleaseOfBlock (ChainStages::meterBlockRelease, block.fs, block.numSamples);
     ChainStages::updateMeter (inputMeterLevel, inputMeterPosition, inputPeak, meterRelease);
-    ChainStages::updateMeter (outputMeterLevel, outputMeterPosition,
-                              stereo ? juce::jmax (outputPeak[0], outputPeak[1]) : outputPeak[0], meterRelease);
+    ChainStages::updateMeter (outputMeterLevel, outputMeterPosition, outputPeak, meterRelease);
 }
 
 //==================================================================================================
