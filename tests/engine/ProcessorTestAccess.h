@@ -27,6 +27,7 @@ public:
     static float& chainLimiterGainLinked (VortaneAudioProcessor& p)   { return p.limiterGainLinked; }
     static float& chainLimiterReleaseCoeff (VortaneAudioProcessor& p) { return p.limiterReleaseCoeff; }
     static float* chainPedalGain (VortaneAudioProcessor& p)           { return p.pedalGain; }
+    static float& chainPedalGainLinked (VortaneAudioProcessor& p)     { return p.pedalGainLinked; }
     static std::atomic<bool>& chainIsLoadingState (VortaneAudioProcessor& p) { return p.isLoadingState; }
     static double& chainLastAudioTime (VortaneAudioProcessor& p)      { return p.lastAudioTime; }
     static double& chainLastTimerTime (VortaneAudioProcessor& p)      { return p.lastTimerTime; }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 
@@ -105,6 +106,11 @@ namespace ChainTest
         }
 
         return 2.0 * std::sqrt (re * re + im * im) / (end - start);
+    }
+
+    inline bool sameBits (float a, float b)
+    {
+        return std::memcmp (&a, &b, sizeof (float)) == 0;
     }
 
     inline bool bitEqual (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b, int channel, int start, int end)
