@@ -205,7 +205,6 @@ void VortaneAudioProcessorEditor::reportUndeletedPreset (PresetDeleteResult reas
 
         case PresetDeleteResult::failed:
         case PresetDeleteResult::deleted:
-        default:
             showMessage (this, deleteTitle, "\"" + name + "\" could not be deleted.");
             break;
     }
