@@ -25,6 +25,7 @@
 #include <vector>
 
 class PresetManager;
+enum class PresetDeleteResult;
 class InfoKeyListener;
 class TransparentCalloutLookAndFeel;
 
@@ -140,6 +141,7 @@ public:
     void stepPreset (int direction);
     juce::String findFallbackPreset();
     bool presetFileExists (const juce::String& path) const;
+    bool isListedPreset (const juce::String& path) const;
     void refreshPresetDisplay();
     void stopControlAnimations();
 
@@ -164,6 +166,7 @@ public:
     void showDeletePresetDialog();
     static void handleDeletePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
                                           const juce::String& confirmedName);
+    void reportUndeletedPreset (PresetDeleteResult reason, const juce::String& name);
 
     // A/B slot menu and the editor's slot copies
     void showSlotMenu (int slot, BarButton& button);

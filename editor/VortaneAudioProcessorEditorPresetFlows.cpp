@@ -131,23 +131,18 @@ void VortaneAudioProcessorEditor::savePresetNamed (juce::String name)
 //==================================================================================================
 void VortaneAudioProcessorEditor::showDeletePresetDialog()
 {
-    if (closing)
+    if (closing || presetManager == nullptr)
         return;
 
     if (! presetListLoaded)
         refreshPresetList();
 
-    const auto name = slotNameCopies[activeSlot];
+    const auto name = slotNameCopies[audioProcessor.getActiveSlot()];
+    const auto allowed = presetManager->checkPresetDelete (name);
 
-    if (name.isEmpty())
+    if (allowed != PresetDeleteResult::deleted)
     {
-        showMessage (this, deleteTitle, "No preset selected. Select a preset to delete.");
-        return;
-    }
-
-    if (isFactoryPresetName (name))
-    {
-        showMessage (this, deleteTitle, "Factory presets cannot be deleted.");
+        reportUndeletedPreset (allowed, name);
         return;
     }
 
@@ -168,30 +163,49 @@ void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneA
     if (self == nullptr || self->closing)
         return;
 
-    if (result != 1)
+    if (result != 1 || self->presetManager == nullptr)
     {
         self->repaint();
         return;
     }
 
-    if (self->presetManager != nullptr && ! isFactoryPresetName (confirmedName))
+    const auto deleted = self->presetManager->deletePreset (confirmedName);
+
+    if (deleted == PresetDeleteResult::deleted)
     {
-        const auto file = self->presetManager->resolvePresetFile (confirmedName);
-
-        const auto deletable = file.getFullPathName().isNotEmpty()
-                            && file.existsAsFile()
-                            && ! file.isAChildOf (self->presetManager->getFactoryFolder())
-                            && file.isAChildOf (self->presetManager->getUserFolder());
-
-        if (deletable && (! file.deleteFile() || file.exists()))
-        {
-            showMessage (self, deleteTitle, "\"" + confirmedName + "\" could not be deleted.");
-            self->repaint();
-            return;
-        }
+        self->refreshPresetList();
+        self->loadPresetEntry (VortaneAudioProcessor::defaultPresetName);
+    }
+    else
+    {
+        // The slot and the sound stay as they are.
+        self->reportUndeletedPreset (deleted, confirmedName);
     }
 
-    self->refreshPresetList();
-    self->loadPresetEntry (VortaneAudioProcessor::defaultPresetName);
     self->repaint();
+}
+
+void VortaneAudioProcessorEditor::reportUndeletedPreset (PresetDeleteResult reason, const juce::String& name)
+{
+    switch (reason)
+    {
+        case PresetDeleteResult::noName:
+            showMessage (this, deleteTitle, "No preset selected. Select a preset to delete.");
+            break;
+
+        case PresetDeleteResult::factoryPreset:
+            showMessage (this, deleteTitle, "Factory presets cannot be deleted.");
+            break;
+
+        case PresetDeleteResult::notFound:
+            // Another window may have deleted or moved it: show the store as it is now.
+            refreshPresetList();
+            showMessage (this, deleteTitle, "\"" + name + "\" was not found. The preset list has been refreshed.");
+            break;
+
+        case PresetDeleteResult::failed:
+        case PresetDeleteResult::deleted:
+            showMessage (this, deleteTitle, "\"" + name + "\" could not be deleted.");
+            break;
+    }
 }

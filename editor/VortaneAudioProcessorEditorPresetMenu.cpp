@@ -5,6 +5,7 @@
 #include "editor/TransparentCalloutLookAndFeel.h"
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "editor/dialog/PresetCalloutContent.h"
+#include "engine/PresetManager.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -210,7 +211,9 @@ void VortaneAudioProcessorEditor::showPresetMenu()
     rows.push_back ({ PresetListRow::saveAction, {}, {}, false, false });
     rows.push_back ({ PresetListRow::deleteAction, {}, {}, false, false });
 
-    const auto canDelete = ! activeName.startsWithIgnoreCase ("Factory/");
+    // Offered only for a preset that the delete flow will really delete.
+    const auto canDelete = presetManager != nullptr
+                        && presetManager->checkPresetDelete (activeName) == PresetDeleteResult::deleted;
     const auto height = PresetCalloutContent::heightForRows (countVisiblePresetRows (rows, expandedPresetGroups));
 
     const SafePointer<VortaneAudioProcessorEditor> safeThis (this);

@@ -1,6 +1,7 @@
 // The editor's preset list, preset navigation and loading, and the preset display.
 
 #include "editor/VortaneAudioProcessorEditor.h"
+#include "editor/dialog/QelDialog.h"
 
 #include "engine/PresetManager.h"
 
@@ -29,6 +30,11 @@ namespace
     bool isUsableFile (const juce::File& file)
     {
         return file != juce::File() && file.existsAsFile();
+    }
+
+    void showLoadMessage (juce::Component* editor, const juce::String& message)
+    {
+        QelDialog::showConfirmDialog (editor, "Load Preset", message, "OK", {}, [] (int) {});
     }
 }
 
@@ -136,6 +142,16 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
     // root gives no file and takes the fallbacks like a missing preset.
     auto file = name.isEmpty() ? juce::File() : presetManager->resolvePresetFile (name);
 
+    // A preset of this window's list that has gone since (another window deleted it) is reported:
+    // the fallbacks below would put the default over the user's settings without a word.
+    if (! isUsableFile (file) && isListedPreset (name))
+    {
+        refreshPresetList();
+        showLoadMessage (this, "\"" + name + "\" was not found. The preset list has been refreshed.");
+        refreshPresetDisplay();
+        return;
+    }
+
     for (const auto& fallback : { defaultPath, rootDefaultPath })
     {
         if (isUsableFile (file) || name.equalsIgnoreCase (fallback))
@@ -150,7 +166,7 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
         }
     }
 
-    const auto slot = activeSlot;
+    const auto slot = audioProcessor.getActiveSlot();
 
     if (! isUsableFile (file))
     {
@@ -174,7 +190,13 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
         auto* bypass = audioProcessor.valueTreeState.getParameter ("bypassOn");
         const auto bypassWasOn = bypass != nullptr && bypass->getValue() > 0.5f;
 
-        presetManager->loadPresetFile (file);
+        // A file that does not load has changed nothing, and the slot keeps its name and baseline.
+        if (! presetManager->loadPresetFile (file))
+        {
+            showLoadMessage (this, "\"" + name + "\" could not be loaded. The file is not a readable preset.");
+            refreshPresetDisplay();
+            return;
+        }
 
         if (bypass != nullptr)
         {
@@ -230,6 +252,13 @@ void VortaneAudioProcessorEditor::stepPreset (int direction)
     const auto next = ((index + direction) % count + count) % count;
 
     loadPresetEntry (presetList[(size_t) next].path);
+}
+
+bool VortaneAudioProcessorEditor::isListedPreset (const juce::String& path) const
+{
+    // The default is listed even without its file, and keeps its own fallbacks.
+    return ! path.equalsIgnoreCase (defaultPath)
+        && std::any_of (presetList.begin(), presetList.end(), [&path] (const PresetEntry& entry) { return entry.path == path; });
 }
 
 juce::String VortaneAudioProcessorEditor::findFallbackPreset()

@@ -33,11 +33,20 @@ namespace
         { "Whisper Smasher.qel", 6.0f, -2.0f, 9.2f, 82.0f,  0.5f,  85.0f, 60.0f, 15000.0f, 1, 1, 0.25f },
     };
 
-    /** A child of a folder, or no file at all when there is no folder: an empty File's children
-        would otherwise land at the file-system root. */
-    juce::File childOf (const juce::File& folder, const juce::String& relativePath)
+    /** A save's temporary file beside its target, named as juce::TemporaryFile names one
+        ("Kick_temp1a2b3c4d.qel") but built with childOf, so that a target whose name begins with
+        "~" keeps its temporary file in its own folder. */
+    juce::File temporaryFileFor (const juce::File& target)
     {
-        return folder == juce::File() ? juce::File() : folder.getChildFile (relativePath);
+        const auto folder = target.getParentDirectory();
+        juce::File candidate;
+
+        for (int attempt = 0; attempt < 100 && (attempt == 0 || candidate.exists()); ++attempt)
+            candidate = PresetManager::childOf (folder, target.getFileNameWithoutExtension() + "_temp"
+                                                          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
+                                                          + target.getFileExtension());
+
+        return candidate;
     }
 
     /** Raises the two loading flags for its lifetime, in the order the processor expects. */
@@ -64,6 +73,16 @@ namespace
 }
 
 //==================================================================================================
+juce::File PresetManager::childOf (const juce::File& folder, const juce::String& relativePath)
+{
+    // An empty File's children would land at the file-system root.
+    if (folder == juce::File())
+        return {};
+
+    // getChildFile reads a path that begins with "~" as one in a home folder; "./" keeps it here.
+    return folder.getChildFile (relativePath.startsWithChar ('~') ? "./" + relativePath : relativePath);
+}
+
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
                               const juce::String& makerFolder, const juce::String& productFolder,
                               std::atomic<bool>* loading, std::atomic<bool>* applying,
@@ -255,7 +274,7 @@ PresetSaveResult PresetManager::savePresetFile (const juce::File& target)
         return { 7, "Could not serialise preset state." };
 
     // Destroying the temporary file object deletes whatever did not make it into place.
-    const juce::TemporaryFile temporary (target);
+    const juce::TemporaryFile temporary (target, temporaryFileFor (target));
 
     {
         auto stream = temporary.getFile().createOutputStream (outputBufferBytes);

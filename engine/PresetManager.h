@@ -16,6 +16,17 @@ struct PresetSaveResult
     juce::String message;
 };
 
+/** What a deletion of a preset did, or would do: `deleted` when the file is gone (or may go),
+    otherwise why it stays. */
+enum class PresetDeleteResult
+{
+    deleted,
+    noName,          // the name is empty
+    factoryPreset,   // factory presets are never deleted
+    notFound,        // the name stands for no preset file in the store
+    failed           // the file system kept the file
+};
+
 /** The preset store: the "Presets" folder with its "Factory" and "User" subfolders below the user's
     application-data folder, the five factory presets, and loading, saving, naming and listing of
     ".qel" preset files.
@@ -100,6 +111,17 @@ public:
 
     /** Saves the live state as a user preset; refuses names outside the user folder. */
     PresetSaveResult savePresetByName (const juce::String& name);
+
+    /** Whether deletePreset would delete the preset of this name: `deleted` when it would, else
+        why not. Every preset in the store may be deleted except the factory presets. */
+    PresetDeleteResult checkPresetDelete (const juce::String& name) const;
+
+    /** Deletes the file of the preset of this name when checkPresetDelete allows it. */
+    PresetDeleteResult deletePreset (const juce::String& name);
+
+    /** The file at this path below the folder, the path taken literally: a leading "~" names a
+        file, not the home folder. No file when there is no folder. */
+    static juce::File childOf (const juce::File& folder, const juce::String& relativePath);
 
 private:
     juce::AudioProcessorValueTreeState& valueTreeState;

@@ -72,7 +72,7 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
     if (userDir == juce::File())
         return {};
 
-    return userDir.getChildFile (name.trim() + presetExtension);
+    return childOf (userDir, name.trim() + presetExtension);
 }
 
 juce::File PresetManager::resolvePresetFile (const juce::String& name) const
@@ -89,30 +89,36 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
         cleaned = cleaned.dropLastCharacters (4).trim();
     }
 
+    // The file of the name in a folder, also where the listing kept an extension in capitals: on a
+    // case-sensitive file system only that spelling finds it.
+    auto existingIn = [&cleaned, &extension] (const juce::File& folder)
+    {
+        for (const auto& ending : { juce::String (presetExtension), extension })
+            if (const auto file = childOf (folder, cleaned + ending); file.existsAsFile())
+                return file;
+
+        return juce::File();
+    };
+
     juce::File result;
 
     if (! cleaned.containsChar ('/'))
     {
-        result = userDir.getChildFile (cleaned + presetExtension);
+        // A file lying in the root itself is listed under this bare name, so it comes first.
+        for (const auto* folder : { &presetRoot, &userDir, &factoryDir })
+            if (result == juce::File())
+                result = existingIn (*folder);
 
-        if (! result.existsAsFile())
-        {
-            const auto factoryFile = factoryDir.getChildFile (cleaned + presetExtension);
-
-            if (factoryFile.existsAsFile())
-                result = factoryFile;
-        }
+        if (result == juce::File())
+            result = childOf (userDir, cleaned + presetExtension);
     }
     else
     {
-        result = presetRoot.getChildFile (cleaned + presetExtension);
-    }
+        result = existingIn (presetRoot);
 
-    // Listed names keep an extension written in capitals; on a case-sensitive file system only
-    // that spelling finds the file.
-    if (! result.existsAsFile() && extension != presetExtension
-          && result.withFileExtension (extension).existsAsFile())
-        result = result.withFileExtension (extension);
+        if (result == juce::File())
+            result = childOf (presetRoot, cleaned + presetExtension);
+    }
 
     // Names arrive from host state and may be anything: none may reach outside the store.
     if (! result.isAChildOf (presetRoot))
@@ -205,4 +211,35 @@ PresetSaveResult PresetManager::savePresetByName (const juce::String& name)
         return { 6, "Preset file missing after save." };
 
     return {};
+}
+
+PresetDeleteResult PresetManager::checkPresetDelete (const juce::String& name) const
+{
+    if (name.trim().isEmpty())
+        return PresetDeleteResult::noName;
+
+    if (name.trim().startsWithIgnoreCase ("Factory/"))
+        return PresetDeleteResult::factoryPreset;
+
+    const auto file = resolvePresetFile (name);
+
+    if (file == juce::File() || ! file.existsAsFile())
+        return PresetDeleteResult::notFound;
+
+    // A bare name or one with ".." in it may still lead into the factory folder.
+    if (file.isAChildOf (factoryDir))
+        return PresetDeleteResult::factoryPreset;
+
+    return PresetDeleteResult::deleted;
+}
+
+PresetDeleteResult PresetManager::deletePreset (const juce::String& name)
+{
+    const auto allowed = checkPresetDelete (name);
+
+    if (allowed != PresetDeleteResult::deleted)
+        return allowed;
+
+    const auto file = resolvePresetFile (name);
+    return file.deleteFile() && ! file.exists() ? PresetDeleteResult::deleted : PresetDeleteResult::failed;
 }

@@ -249,35 +249,136 @@ TEST_F (PresetFlows, aShortcutWhileTheQuestionIsOpenDoesNotChangeWhichFileGoes)
     }
 }
 
-TEST_F (PresetFlows, namesOutsideTheUserFolderDeleteNothing)
+TEST_F (PresetFlows, aNameThatDeleteWouldNotRemoveIsRefusedWithAMessageBeforeAnyQuestion)
 {
     makeUserPreset ("Kick");
     const auto outside = presets().getPresetRoot().getParentDirectory().getChildFile ("outside.qel");
     ASSERT_TRUE (outside.replaceWithText ("<VORTANEParamsV1/>"));
-    const auto loose = presets().getPresetRoot().getChildFile ("Loose.qel");
-    ASSERT_TRUE (loose.replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
 
-    // Names that the question is asked about, each confirmed; none of them is a user preset file.
-    const juce::StringArray names { "user/kick", "USER/Kick", "User/../Factory/Default", "User/../../outside",
-                                    "User/Missing", "Loose", "User" };
+    const auto notFound = [] (const juce::String& name) { return "\"" + name + "\" was not found. The preset list has been refreshed."; };
+    const juce::String factory { "Factory presets cannot be deleted." };
 
-    for (const auto& name : names)
+    const std::vector<std::pair<juce::String, juce::String>> cases {
+        { "user/kick", notFound ("user/kick") },          // another file on a file system that tells case apart
+        { "User/Missing", notFound ("User/Missing") },
+        { "User", notFound ("User") },                    // the folder, not a preset
+        { "User/../../outside", notFound ("User/../../outside") },
+        { "User/../Factory/Default", factory },
+        { "Glue Factory", factory },                      // a bare name that finds the factory file
+    };
+
+    for (const auto& [name, message] : cases)
     {
         editor->slotNameCopies[0] = name;
+        setPlain ("vedoPedalVedo", 77.0f);
         askToDelete();
-        ASSERT_EQ (shownMessage (*editor).buttons, juce::StringArray ("DELETE", "CANCEL")) << name;
+
+        const auto shown = shownMessage (*editor);
+        EXPECT_EQ (shown.title, "Delete Preset") << name;
+        EXPECT_EQ (shown.message, message) << name;
+        EXPECT_EQ (shown.buttons, juce::StringArray ("OK")) << name;
         answer (true);
 
+        EXPECT_EQ (editor->dialogCount, 0) << name;
+        EXPECT_EQ (editor->slotNameCopies[0], name);
+        EXPECT_NEAR (plain ("vedoPedalVedo"), 77.0f, 1.0e-3f) << name;
         EXPECT_TRUE (userFile ("Kick").existsAsFile()) << name;
         EXPECT_TRUE (factoryFile ("Default").existsAsFile()) << name;
+        EXPECT_TRUE (factoryFile ("Glue Factory").existsAsFile()) << name;
         EXPECT_TRUE (outside.existsAsFile()) << name;
-        EXPECT_TRUE (loose.existsAsFile()) << name;
-        EXPECT_TRUE (presets().getUserFolder().isDirectory()) << name;
-        EXPECT_EQ (editor->dialogCount, 0) << name << ": deleting nothing is not an error";
-        EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default") << name;
     }
 
     outside.deleteFile();
+}
+
+TEST_F (PresetFlows, aPresetOutsideTheUserFolderIsDeletedLikeAUserPreset)
+{
+    for (const juce::String name : { "Loose", "Mixing/Bus Glue" })
+    {
+        const auto file = presets().getPresetRoot().getChildFile (name + ".qel");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_EQ (presets().savePresetFile (file).code, 0);
+        editor->refreshPresetList();
+        editor->loadPresetEntry (name);
+        ASSERT_EQ (editor->slotNameCopies[0], name);
+        setPlain ("vedoPedalVedo", 77.0f);
+
+        askToDelete();
+        EXPECT_EQ (shownMessage (*editor).message, "Are you sure you want to permanently delete\n\"" + name + "\"?");
+        answer (true);
+
+        EXPECT_FALSE (file.exists()) << name;
+        EXPECT_EQ (editor->dialogCount, 0) << name;
+        EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default") << name;
+        EXPECT_NEAR (plain ("vedoPedalVedo"), 50.0f, 1.0e-3f) << name;
+        EXPECT_TRUE (std::none_of (editor->presetList.begin(), editor->presetList.end(),
+                                   [&name] (const PresetEntry& entry) { return entry.path == name; })) << name;
+    }
+}
+
+TEST_F (PresetFlows, aPresetGoneBeforeTheAnswerIsReportedAndKeepsTheSlot)
+{
+    makeUserPreset ("Kick");
+    setPlain ("vedoPedalVedo", 77.0f);
+    askToDelete();
+
+    // Another window deletes it while the question is open.
+    ASSERT_TRUE (userFile ("Kick").deleteFile());
+    answer (true);
+
+    const auto shown = shownMessage (*editor);
+    EXPECT_EQ (shown.title, "Delete Preset");
+    EXPECT_EQ (shown.message, "\"User/Kick\" was not found. The preset list has been refreshed.");
+    EXPECT_EQ (shown.buttons, juce::StringArray ("OK"));
+    EXPECT_EQ (editor->slotNameCopies[0], "User/Kick");
+    EXPECT_NEAR (plain ("vedoPedalVedo"), 77.0f, 1.0e-3f);
+    answer (true);
+    EXPECT_EQ (editor->dialogCount, 0);
+}
+
+TEST_F (PresetFlows, oddNamesSaveListLoadAndDeleteOrAreRefusedBeforeAnythingIsWritten)
+{
+    struct Case { juce::String typed, saved; };
+    const Case cases[] {
+        { "~Tilde", "~Tilde" }, { ".Dotted", ".Dotted" }, { "Big Room Kick", "Big Room Kick" }, { "100% Wet", "100% Wet" },
+        { "Kick #2", "Kick #2" }, { juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e")), juce::String (juce::CharPointer_UTF8 ("Gr\xc3\xbc\xc3\x9f" "e")) },
+        { "CON", "" }, { "   ", "" } };
+
+    const auto user = presets().getUserFolder();
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        setPlain ("vedoPedalVedo", 61.0f);
+        saveAs (c.typed);
+
+        if (c.saved.isEmpty())
+        {
+            EXPECT_EQ (shownMessage (*editor).title, "Invalid Name");
+            answer (true);
+            EXPECT_TRUE (user.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+            continue;
+        }
+
+        EXPECT_EQ (editor->dialogCount, 0) << shownMessage (*editor).message;
+        const auto path = "User/" + c.saved;
+        EXPECT_EQ (editor->slotNameCopies[0], path);
+
+        const auto files = user.findChildFiles (juce::File::findFiles, false);
+        ASSERT_EQ (files.size(), 1);
+        EXPECT_EQ (files[0].getFileName(), c.saved + ".qel");
+        EXPECT_TRUE (std::any_of (editor->presetList.begin(), editor->presetList.end(),
+                                  [&path] (const PresetEntry& entry) { return entry.path == path; }));
+
+        editor->loadPresetEntry ("Factory/Glue Factory");
+        editor->loadPresetEntry (path);
+        EXPECT_NEAR (plain ("vedoPedalVedo"), 61.0f, 1.0e-3f);
+
+        askToDelete();
+        answer (true);
+        EXPECT_FALSE (files[0].exists());
+        EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+    }
 }
 
 TEST_F (PresetFlows, aDeleteThatFailsIsReportedAndKeepsTheSlot)

@@ -102,10 +102,20 @@ TEST_F (PresetMenu, buildsGroupsFactoryFirstThenLoosePresetsAndMarksTheCurrentOn
     settle();
 }
 
-TEST_F (PresetMenu, deleteIsEnabledOnlyForANonFactoryName)
+TEST_F (PresetMenu, deleteIsEnabledOnlyForAPresetThatItWillDelete)
 {
+    const auto root = processor.presetManager->getPresetRoot();
+
+    for (auto path : { "User/Kick", "Loose", "Mixing/Bus Glue" })
+    {
+        const auto file = root.getChildFile (juce::String (path) + ".qel");
+        ASSERT_TRUE (file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (file.replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
+    }
+
     const std::vector<std::pair<juce::String, bool>> cases {
-        { "Factory/Default", false }, { "FACTORY/Glue Factory", false }, { "User/Kick", true }, { "", true } };
+        { "Factory/Default", false }, { "FACTORY/Glue Factory", false }, { "Glue Factory", false },
+        { "User/Kick", true }, { "Loose", true }, { "Mixing/Bus Glue", true }, { "User/Gone", false }, { "", false } };
 
     for (const auto& [name, enabled] : cases)
     {

@@ -2,6 +2,7 @@
 // and the text of the preset display.
 
 #include "editor/EditorTestSupport.h"
+#include "editor/MenuTestSupport.h"
 
 #include "engine/PresetManager.h"
 
@@ -456,5 +457,170 @@ TEST_F (Presets, theDisplayShowsTheNameAfterTheLastSlashWithTheModifiedMarker)
             editor->refreshPresetDisplay();
             EXPECT_EQ (editor->presetDisplayButton.getButtonText(), c.shown) << "'" << c.slotName << "' in slot " << slot;
         }
+    }
+}
+
+//==================================================================================================
+namespace
+{
+    /** What the active slot holds, as the editor and the processor keep it. */
+    struct SlotPicture
+    {
+        juce::String editorName, processorName;
+        bool dirty, editorDirty;
+        std::vector<float> baseline;
+        juce::String parameters;
+
+        bool operator== (const SlotPicture& other) const
+        {
+            return editorName == other.editorName && processorName == other.processorName && dirty == other.dirty
+                && editorDirty == other.editorDirty && baseline == other.baseline && parameters == other.parameters;
+        }
+    };
+
+    std::ostream& operator<< (std::ostream& out, const SlotPicture& p)
+    {
+        return out << p.editorName << " / " << p.processorName << (p.dirty ? " dirty" : " clean") << (p.editorDirty ? " (shown dirty)" : "");
+    }
+}
+
+class PresetsThatDoNotLoad : public Presets
+{
+public:
+    SlotPicture picture()
+    {
+        SlotPicture p { editor->slotNameCopies[0], processorSlotName (0), processor.slotDirty[0].load(), editor->slotDirtyCopies[0], {},
+                        processor.valueTreeState.copyState().toXmlString() };
+
+        for (int i = 0; i < VortaneAudioProcessorEditor::numComparedParams; ++i)
+            p.baseline.push_back (processor.slotBaseline[0][i].load());
+
+        return p;
+    }
+
+    /** Slot A on a factory preset, with an edit that marks it modified. */
+    void editAfterLoading (const juce::String& path)
+    {
+        editor->loadPresetEntry (path);
+        runFlashOut();
+        setPlain ("vedoPedalVedo", 77.0f);
+        editor->timerCallback();
+        ASSERT_TRUE (editor->presetDisplayButton.getButtonText().endsWith (" * "));
+    }
+
+    void expectOneMessage (const juce::String& message)
+    {
+        const auto shown = menutest::shownMessage (*editor);
+        EXPECT_EQ (shown.title, "Load Preset");
+        EXPECT_EQ (shown.message, message);
+        EXPECT_EQ (shown.buttons, juce::StringArray ("OK"));
+        ASSERT_EQ (editor->dialogCount, 1);
+        menutest::topConfirm (*editor)->confirmButton.triggerClick();
+        menutest::settle();
+        EXPECT_EQ (editor->dialogCount, 0);
+    }
+};
+
+TEST_F (PresetsThatDoNotLoad, aFileThatDoesNotLoadLeavesTheSlotAsItWasAndSaysSo)
+{
+    const auto good = PresetManager::getFactoryPresetXml ("Whisper Smasher.qel");
+
+    struct Case { const char* what; juce::String text; };
+    const Case cases[] {
+        { "truncated",          good.substring (0, good.length() / 2) },
+        { "another root",       good.replace ("VORTANEParamsV1", "VORTANEStateV1") },
+        { "not a document",     "Whisper Smasher" },
+        { "empty",              "" },
+    };
+
+    const auto broken = root().getChildFile ("User/Broken.qel");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        editAfterLoading ("Factory/Glue Factory");
+        ASSERT_TRUE (broken.replaceWithText (c.text));
+        editor->refreshPresetList();
+        const auto before = picture();
+
+        editor->loadPresetEntry ("User/Broken");
+
+        EXPECT_EQ (picture(), before);
+        EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Glue Factory * ");
+        EXPECT_FALSE (editor->presetLoadFlash.isVisible());
+        expectOneMessage ("\"User/Broken\" could not be loaded. The file is not a readable preset.");
+    }
+}
+
+TEST_F (PresetsThatDoNotLoad, aListedPresetDeletedElsewhereIsReportedAndLeavesTheList)
+{
+    struct Case
+    {
+        const char* what;
+        const char* current;
+        std::function<void (VortaneAudioProcessorEditor&)> choose;
+    };
+
+    const Case cases[] {
+        { "a click on its row in the open menu", "Factory/Glue Factory",
+          [] (VortaneAudioProcessorEditor& e)
+          {
+              auto* content = menutest::presetContent (e);
+              ASSERT_NE (content, nullptr);
+              menutest::clickRow (*content, menutest::rowIndex (*content, menutest::PresetListRow::preset, "User/Gone"));
+          } },
+        { "stepping onto it", "Factory/Whisper Smasher",
+          [] (VortaneAudioProcessorEditor& e) { e.stepPreset (+1); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto gone = writePreset ("User/Gone.qel");
+        editAfterLoading (c.current);
+        editor->refreshPresetList();
+        editor->showPresetMenu();
+        const auto before = picture();
+
+        // Another window deletes it while this one shows it.
+        ASSERT_TRUE (gone.deleteFile());
+        c.choose (*editor);
+
+        EXPECT_EQ (picture(), before);
+        expectOneMessage ("\"User/Gone\" was not found. The preset list has been refreshed.");
+
+        EXPECT_TRUE (std::none_of (editor->presetList.begin(), editor->presetList.end(),
+                                   [] (const PresetEntry& entry) { return entry.path == "User/Gone"; }));
+        editor->closePresetMenu();
+        menutest::settle();
+    }
+}
+
+TEST_F (Presets, aPresetLyingInThePresetFolderItselfLoadsAndIsSteppedOver)
+{
+    // A user preset of the same name, which the bare name used to find instead.
+    setPlain ("vedoPedalVedo", 20.0f);
+    writePreset ("User/Loose.qel");
+    setPlain ("vedoPedalVedo", 66.0f);
+    writePreset ("Loose.qel");
+    setPlain ("vedoPedalVedo", 50.0f);
+
+    EXPECT_EQ (listedPaths(), std::vector<juce::String> ({ "Factory/Default", "Factory/Drumzilla Hug", "Factory/Glue Factory",
+                                                           "Factory/Punchy Pancakes", "Factory/Whisper Smasher", "Loose",
+                                                           "User/Loose" }));
+
+    struct Step { int direction; const char* loaded; float vedo; };
+    const Step steps[] { { 0, "Loose", 66.0f }, { +1, "User/Loose", 20.0f }, { -1, "Loose", 66.0f }, { -1, "Factory/Whisper Smasher", 82.0f } };
+
+    for (const auto& step : steps)
+    {
+        if (step.direction == 0)
+            editor->loadPresetEntry ("Loose");
+        else
+            editor->stepPreset (step.direction);
+
+        EXPECT_EQ (editor->slotNameCopies[0], step.loaded);
+        EXPECT_EQ (processorSlotName (0), step.loaded);
+        EXPECT_NEAR (plain ("vedoPedalVedo"), step.vedo, 1.0e-3f) << step.loaded;
     }
 }

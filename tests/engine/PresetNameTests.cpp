@@ -96,12 +96,24 @@ TEST (PresetNames, resolvingNames)
     ASSERT_TRUE (user.getChildFile ("Both.qel").create().wasOk());
     ASSERT_TRUE (factory.getChildFile ("Both.qel").create().wasOk());
     ASSERT_TRUE (user.getChildFile ("Sub/Loud.QEL").create().wasOk());
+    const auto root = store.manager->getPresetRoot();
+    ASSERT_TRUE (root.getChildFile ("Loose.qel").create().wasOk());
+    ASSERT_TRUE (root.getChildFile ("Both.QEL").create().wasOk());
+    ASSERT_TRUE (root.getChildFile ("Mixing/Bus Glue.qel").create().wasOk());
 
     struct Case { juce::String name; juce::File expected; };
     const Case cases[] {
         { "Glue Factory",              factory.getChildFile ("Glue Factory.qel") },
         { " Glue Factory.QEL ",        factory.getChildFile ("Glue Factory.qel") },
         { "Both",                      user.getChildFile ("Both.qel") },
+        // A file in the root is listed under its bare name, and that name finds it first.
+        { "Loose",                     root.getChildFile ("Loose.qel") },
+        { "Both.QEL",                  root.getChildFile ("Both.QEL") },
+        { "Mixing/Bus Glue",           root.getChildFile ("Mixing/Bus Glue.qel") },
+        // A leading "~" is part of the name, not the home folder.
+        { "~Tilde",                    user.getChildFile ("./~Tilde.qel") },
+        { "User/~Tilde",               user.getChildFile ("./~Tilde.qel") },
+        { "~/Inside",                  root.getChildFile ("./~/Inside.qel") },
         { "Nowhere",                   user.getChildFile ("Nowhere.qel") },
         { "Factory/Default",           factory.getChildFile ("Default.qel") },
         { "User/Mine",                 user.getChildFile ("Mine.qel") },
@@ -113,11 +125,13 @@ TEST (PresetNames, resolvingNames)
         { "../../../../etc/passwd",    juce::File() },
         { "User/../../Outside",        juce::File() },
         { "/etc/passwd",               juce::File() },
-        { "~/Outside",                 juce::File() },
     };
 
     for (const auto& c : cases)
+    {
         EXPECT_EQ (store.manager->resolvePresetFile (c.name), c.expected) << c.name;
+        EXPECT_TRUE (c.expected == juce::File() || c.expected.isAChildOf (root)) << c.name;
+    }
 }
 
 TEST (PresetNames, saveByNameRefusesBadNames)
@@ -135,7 +149,6 @@ TEST (PresetNames, saveByNameRefusesBadNames)
         { "../Factory/Default",       1, invalidText },
         { "Sub/../../../../outside",  1, invalidText },
         { outside.getFullPathName(),  1, invalidText },
-        { "~/outside",                1, invalidText },
     };
 
     for (const auto& c : cases)
@@ -155,7 +168,7 @@ TEST (PresetNames, saveByNameWritesIntoTheUserFolder)
     Store store;
     store.manager->getUserFolder().deleteRecursively();
 
-    for (auto* name : { "  Plain ", "Sub/Nested", "Sub/../Flat" })
+    for (auto* name : { "  Plain ", "Sub/Nested", "Sub/../Flat", "~/Tilde Folder" })
     {
         const auto result = store.manager->savePresetByName (name);
         EXPECT_EQ (result.code, 0) << name << ": " << result.message;
@@ -165,6 +178,7 @@ TEST (PresetNames, saveByNameWritesIntoTheUserFolder)
     EXPECT_TRUE (store.manager->getUserPresetFile ("Plain").existsAsFile());
     EXPECT_TRUE (store.manager->getUserPresetFile ("Sub/Nested").existsAsFile());
     EXPECT_TRUE (store.manager->getUserPresetFile ("Flat").existsAsFile());
+    EXPECT_TRUE (store.manager->getUserFolder().getChildFile ("./~/Tilde Folder.qel").existsAsFile());
 
     const auto listed = store.manager->listPresets();
     EXPECT_TRUE (listed.contains ("User/Plain"));
@@ -173,4 +187,108 @@ TEST (PresetNames, saveByNameWritesIntoTheUserFolder)
     // Every listed name leads back to its file and loads.
     for (const auto& name : listed)
         EXPECT_TRUE (store.manager->loadPresetFile (store.manager->resolvePresetFile (name))) << name;
+}
+
+TEST (PresetNames, oddNamesSaveListLoadAndDeleteUnderTheirOwnNameOrAreRefusedBeforeAnyWrite)
+{
+    Store store;
+    const auto user = store.manager->getUserFolder();
+
+    struct Case { juce::String typed, saved; };
+    const Case cases[] {
+        { "~Tilde",              "~Tilde" },
+        { "~",                   "~" },
+        { ".Dotted",             ".Dotted" },
+        { "Big Room  Kick",      "Big Room Kick" },
+        { "100% Wet",            "100% Wet" },
+        { "Kick #2",             "Kick #2" },
+        { "Grüße ドラム",         "Grüße ドラム" },
+        { "CON",                 "" },
+        { "",                    "" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.typed);
+        juce::String error;
+        const auto name = PresetManager::validatePresetName (c.typed, error);
+        EXPECT_EQ (name, c.saved);
+
+        if (name.isEmpty())
+        {
+            EXPECT_TRUE (error.isNotEmpty());
+            EXPECT_TRUE (user.findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
+            continue;
+        }
+
+        store.set (ParamIds::pedalVedo, 61.0f);
+        const auto saved = store.manager->savePresetByName (name);
+        ASSERT_EQ (saved.code, 0) << saved.message;
+
+        // Exactly one file, in the user folder, under the name itself.
+        const auto files = user.findChildFiles (juce::File::findFilesAndDirectories, true);
+        ASSERT_EQ (files.size(), 1);
+        EXPECT_EQ (files[0].getParentDirectory(), user);
+        EXPECT_EQ (files[0].getFileName(), name + ".qel");
+
+        EXPECT_TRUE (store.manager->listPresets().contains ("User/" + name));
+        EXPECT_EQ (store.manager->resolvePresetFile ("User/" + name), files[0]);
+
+        store.set (ParamIds::pedalVedo, 20.0f);
+        EXPECT_TRUE (store.manager->loadPresetFile (store.manager->resolvePresetFile ("User/" + name)));
+        EXPECT_NEAR (store.get (ParamIds::pedalVedo), 61.0f, 1.0e-3f);
+
+        EXPECT_EQ (store.manager->deletePreset ("User/" + name), PresetDeleteResult::deleted);
+        EXPECT_FALSE (files[0].exists());
+        EXPECT_FALSE (store.manager->listPresets().contains ("User/" + name));
+    }
+}
+
+TEST (PresetNames, deleteRemovesEveryPresetOfTheStoreButTheFactoryOnes)
+{
+    Store store;
+    store.writeAllFactoryPresets();
+    const auto root = store.manager->getPresetRoot();
+    const auto outside = store.applicationData.getChildFile ("outside.qel");
+    ASSERT_TRUE (outside.create().wasOk());
+
+    for (auto* relative : { "User/Kick.qel", "User/Sub/Deep.qel", "User/Loud.QEL", "Loose.qel", "Mixing/Bus Glue.qel" })
+        ASSERT_TRUE (root.getChildFile (relative).create().wasOk()) << relative;
+
+    struct Case { juce::String name; PresetDeleteResult result; };
+    const Case cases[] {
+        { "",                        PresetDeleteResult::noName },
+        { "   ",                     PresetDeleteResult::noName },
+        { "Factory/Default",         PresetDeleteResult::factoryPreset },
+        { "factory/Glue Factory",    PresetDeleteResult::factoryPreset },
+        { "Punchy Pancakes",         PresetDeleteResult::factoryPreset },   // a bare name that finds a factory file
+        { "User/../Factory/Default", PresetDeleteResult::factoryPreset },
+        { "User/Missing",            PresetDeleteResult::notFound },
+        { "User/Sub",                PresetDeleteResult::notFound },
+        { "../../outside",           PresetDeleteResult::notFound },
+        { outside.getFullPathName().dropLastCharacters (4), PresetDeleteResult::notFound },
+        { "User/Kick",               PresetDeleteResult::deleted },
+        { "User/Sub/Deep",           PresetDeleteResult::deleted },
+        { "User/Loud.QEL",           PresetDeleteResult::deleted },
+        { "Loose",                   PresetDeleteResult::deleted },
+        { "Mixing/Bus Glue",         PresetDeleteResult::deleted },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto file = store.manager->resolvePresetFile (c.name);
+        const auto existed = file != juce::File() && file.existsAsFile();
+        EXPECT_EQ (store.manager->checkPresetDelete (c.name), c.result) << c.name;
+        EXPECT_EQ (store.manager->deletePreset (c.name), c.result) << c.name;
+        EXPECT_EQ (file != juce::File() && file.exists(), existed && c.result != PresetDeleteResult::deleted) << c.name;
+    }
+
+    // Deleted once, a preset is not found the second time.
+    EXPECT_EQ (store.manager->deletePreset ("User/Kick"), PresetDeleteResult::notFound);
+
+    EXPECT_TRUE (outside.existsAsFile());
+    EXPECT_TRUE (store.manager->getUserFolder().getChildFile ("Sub").isDirectory());
+
+    for (auto* name : { "Default.qel", "Punchy Pancakes.qel", "Glue Factory.qel", "Drumzilla Hug.qel", "Whisper Smasher.qel" })
+        EXPECT_TRUE (store.manager->getFactoryFolder().getChildFile (name).existsAsFile()) << name;
 }
