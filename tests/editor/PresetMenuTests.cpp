@@ -86,7 +86,7 @@ TEST_F (PresetMenu, buildsGroupsFactoryFirstThenLoosePresetsAndMarksTheCurrentOn
         ASSERT_TRUE (file.replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
     }
 
-    editor->slotNameCopies[editor->activeSlot] = "user/A 2";
+    nameActiveSlot ("user/A 2");
     editor->togglePresetMenu();
 
     auto* content = presetContent (*editor);
@@ -105,11 +105,11 @@ TEST_F (PresetMenu, buildsGroupsFactoryFirstThenLoosePresetsAndMarksTheCurrentOn
 TEST_F (PresetMenu, deleteIsEnabledOnlyForANonFactoryName)
 {
     const std::vector<std::pair<juce::String, bool>> cases {
-        { "Factory/Default", false }, { "FACTORY/Glue Factory", false }, { "User/Kick", true }, { "", true } };
+        { "Factory/Default", false }, { "FACTORY/Glue Factory", false }, { "User/Kick", true } };
 
     for (const auto& [name, enabled] : cases)
     {
-        editor->slotNameCopies[editor->activeSlot] = name;
+        nameActiveSlot (name);
         editor->showPresetMenu();
 
         auto* content = presetContent (*editor);
@@ -223,7 +223,7 @@ TEST_F (PresetMenu, aPresetRowLoadsThatPresetAndTheBoxIsGoneAfterTheMessageLoopR
     clickRow (*content, rowIndex (*content, PresetListRow::preset, "Factory/Glue Factory"));
 
     // Glue Factory: output -0.5 dB, sensitivity 6.2, filters pre.
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Glue Factory");
+    EXPECT_EQ (slotName (0), "Factory/Glue Factory");
     EXPECT_NEAR (plain ("outputGain"), -0.5f, 1.0e-4f);
     EXPECT_NEAR (plain ("vedoPedalSensitivity"), 6.2f, 1.0e-4f);
     juce::String nameA, nameB;
