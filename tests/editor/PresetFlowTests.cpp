@@ -244,7 +244,7 @@ TEST_F (PresetFlows, noShortcutActsWhileADialogIsOpen)
         return juce::StringArray { processor.isStateA ? "A" : "B", slotName (0), slotName (1),
                                    juce::String (plain ("bypassOn")), juce::String (plain ("vedoPedalVedo")),
                                    editor->advancedPanel.isVisible() ? "panel" : "no panel",
-                                   editor->presetCallout != nullptr ? "menu" : "no menu", slotB.toBase64Encoding() };
+                                   editor->presetCallout != nullptr ? "menu" : "no menu", juce::String (slotB.toBase64Encoding().hashCode64()) };
     };
 
     for (const auto& dialog : dialogs)
