@@ -115,7 +115,6 @@ namespace
         overlay.toFront (false);
         overlay.flash (flashFadeInMs, flashFadeOutMs, juce::jlimit (0.0f, 1.0f, peakAlpha), pulses);
     }
-
 }
 
 //==================================================================================================
