@@ -255,10 +255,6 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
 
     setUpBarButton (slotAButton, false);
     setUpBarButton (slotBButton, false);
-    const bool stateA = audioProcessor.isStateA.load();
-    slotAButton.setSelected (stateA);
-    slotBButton.setSelected (! stateA);
-    activeSlot = stateA ? 0 : 1;
 
     setUpBarButton (advancedToggleButton, true);
     installSlotMenuAndPanelCallbacks();
@@ -304,26 +300,8 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     presetLoadFlash.roundBottomRight = presetLoadFlash.roundBottomLeft = false;
     presetLoadFlash.repaint();
 
-    // 18. The editor's copies of both slots.
-    for (int slot = 0; slot < 2; ++slot)
-    {
-        slotHasBaselineCopies[slot] = false;
-        slotDirtyCopies[slot] = false;
-
-        for (auto& value : slotBaselineCopies[slot])
-            value = 0.0f;
-    }
-
-    loadSlotCopies (0);
-    loadSlotCopies (1);
-
-    if (! slotHasBaselineCopies[activeSlot])
-    {
-        syncSlotPresetName (activeSlot);
-        syncSlotBaseline (activeSlot);
-    }
-
-    refreshPresetDisplay();
+    // 18. The active slot: its highlight, and its name and marker on the display.
+    followActiveSlot();
 
     // 19. Channel counts of the main buses.
     const auto layout = audioProcessor.getBusesLayout();

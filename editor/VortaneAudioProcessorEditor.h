@@ -121,7 +121,12 @@ public:
     void recaptureSlotBaseline (int slot);
 
     // Processor change notifications
-    void syncSlotPresetName (int slot);
+    /** Brings the A/B highlight, the preset display and an open preset menu's tick in line with
+        the processor's active slot, whoever switched it. */
+    void followActiveSlot();
+
+    /** The processor's preset name of a slot (0 A, 1 B), trimmed. */
+    juce::String slotPresetName (int slot) const;
 
     // Button handling, panels and click-away
     void toggleInfoPanel();
@@ -160,20 +165,30 @@ public:
     static std::shared_ptr<TransparentCalloutLookAndFeel> getSharedCalloutLookAndFeel (SharedCalloutLookAndFeelHolder& holder);
 
     // Save, overwrite and delete flows
+    /** What a save writes: the slot that was active when the save was asked for, and its settings
+        then. The answer acts on these even if the slots were switched while the question was open. */
+    struct SaveRequest
+    {
+        int slot = 0;
+        juce::ValueTree settings;
+    };
+
+    SaveRequest captureSaveRequest();
     void showSavePresetDialog();
-    static void handleSavePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result, juce::String text);
-    void savePresetNamed (juce::String name);
+    static void handleSavePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
+                                        juce::String text, SaveRequest request);
+    void savePresetNamed (juce::String name, const SaveRequest& request);
+    void nameInactiveSlotAfterSave (const SaveRequest& request, const juce::String& path);
     void showDeletePresetDialog();
     static void handleDeletePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
                                           const juce::String& confirmedName);
     void reportUndeletedPreset (PresetDeleteResult reason, const juce::String& name);
 
-    // A/B slot menu and the editor's slot copies
+    // A/B slot menu
     void showSlotMenu (int slot, BarButton& button);
     void closeSlotMenu();
     bool copySlotState (int slot);
     bool pasteSlotState (int slot);
-    bool loadSlotCopies (int slot);
     void refreshSlot (int slot);
 
     // Dialog stack
@@ -184,11 +199,6 @@ public:
 
     //==============================================================================================
     // Members, in the order in which they are built; they are destroyed in reverse.
-    juce::String slotNameCopies[2] { VortaneAudioProcessor::defaultPresetName, VortaneAudioProcessor::defaultPresetName };
-    int activeSlot = 0;
-    bool slotDirtyCopies[2] { false, false };
-    float slotBaselineCopies[2][numComparedParams] {};
-    bool slotHasBaselineCopies[2] { false, false };
     juce::RangedAudioParameter* comparedParams[numComparedParams] {};
     juce::RangedAudioParameter* bypassParam = nullptr;
     juce::RangedAudioParameter* filterPlacementParam = nullptr;

@@ -75,12 +75,9 @@ void VortaneAudioProcessorEditor::buttonClicked (juce::Button* button)
         else
             audioProcessor.selectSlotB();
 
-        slotAButton.setSelected (slot == 0);
-        slotBButton.setSelected (slot == 1);
-        activeSlot = slot;
-        syncSlotPresetName (slot);
-        syncSlotBaseline (slot);
-        refreshPresetDisplay();
+        // A switch the processor refused leaves the highlight on the slot that is still active.
+        syncSlotBaseline (audioProcessor.getActiveSlot());
+        followActiveSlot();
     }
     else if (button == &previousPresetButton)
     {

@@ -14,8 +14,9 @@ bool InfoKeyListener::keyPressed (const juce::KeyPress& key, juce::Component*)
     if (target == nullptr || target->closing)
         return false;
 
-    // Typing into a dialog's text field never triggers a shortcut.
-    if (VortaneAudioProcessorEditor::isTextEditorFocused())
+    // Typing into a dialog's text field never triggers a shortcut, and no shortcut acts behind an
+    // open dialog: its answer must act on what it asked about.
+    if (VortaneAudioProcessorEditor::isTextEditorFocused() || target->dialogCount > 0)
         return false;
 
     if (! target->audioProcessor.uiShortcutsEnabled)
@@ -54,12 +55,9 @@ void VortaneAudioProcessorEditor::handleCommandMessage (int commandId)
             else
                 audioProcessor.selectSlotA();
 
-            slotAButton.setSelected (! toB);
-            slotBButton.setSelected (toB);
-            activeSlot = toB ? 1 : 0;
-            syncSlotPresetName (activeSlot);
-            syncSlotBaseline (activeSlot);
-            refreshPresetDisplay();
+            // The processor may refuse the switch; the window shows whichever slot is active.
+            syncSlotBaseline (audioProcessor.getActiveSlot());
+            followActiveSlot();
             break;
         }
 
@@ -76,7 +74,7 @@ void VortaneAudioProcessorEditor::handleCommandMessage (int commandId)
 
         case EditorCommands::copySlotAcross:
         {
-            const auto from = audioProcessor.isStateA.load() ? 0 : 1;
+            const auto from = audioProcessor.getActiveSlot();
             auto copied = false;
 
             try
@@ -90,8 +88,8 @@ void VortaneAudioProcessorEditor::handleCommandMessage (int commandId)
 
             if (copied)
             {
-                refreshSlot (1 - activeSlot);
-                flashSlotButton (1 - activeSlot);
+                refreshSlot (1 - from);
+                flashSlotButton (1 - from);
             }
             else
             {

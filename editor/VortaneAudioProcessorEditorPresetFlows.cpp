@@ -39,6 +39,11 @@ bool isFactoryPresetName (const juce::String& name)
 } // namespace
 
 //==================================================================================================
+VortaneAudioProcessorEditor::SaveRequest VortaneAudioProcessorEditor::captureSaveRequest()
+{
+    return { audioProcessor.getActiveSlot(), audioProcessor.valueTreeState.copyState() };
+}
+
 void VortaneAudioProcessorEditor::showSavePresetDialog()
 {
     if (closing)
@@ -47,7 +52,8 @@ void VortaneAudioProcessorEditor::showSavePresetDialog()
     if (! presetListLoaded)
         refreshPresetList();
 
-    const auto current = slotNameCopies[activeSlot].trim();
+    auto request = captureSaveRequest();
+    const auto current = slotPresetName (request.slot);
     auto initial = defaultSaveName;
 
     if (current.isNotEmpty() && ! isFactoryPresetName (current))
@@ -60,13 +66,15 @@ void VortaneAudioProcessorEditor::showSavePresetDialog()
     }
 
     QelDialog::showPresetNameDialog (this, "Save Preset", "Enter a name for the new preset", initial,
-                                     [safeThis = SafePointer<VortaneAudioProcessorEditor> (this)] (int result, juce::String text)
+                                     [safeThis = SafePointer<VortaneAudioProcessorEditor> (this),
+                                      request = std::move (request)] (int result, juce::String text)
                                      {
-                                         handleSavePresetResult (safeThis, result, std::move (text));
+                                         handleSavePresetResult (safeThis, result, std::move (text), request);
                                      });
 }
 
-void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAudioProcessorEditor> editor, int result, juce::String text)
+void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAudioProcessorEditor> editor, int result,
+                                                          juce::String text, SaveRequest request)
 {
     auto* self = editor.getComponent();
 
@@ -93,12 +101,12 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
     {
         QelDialog::showConfirmDialog (self, "Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?",
                                       "Overwrite", "Cancel",
-                                      [editor, name] (int answer)
+                                      [editor, name, request] (int answer)
                                       {
                                           if (auto* e = editor.getComponent(); e != nullptr && ! e->closing)
                                           {
                                               if (answer == 1)
-                                                  e->savePresetNamed (name);
+                                                  e->savePresetNamed (name, request);
 
                                               e->repaint();
                                           }
@@ -106,26 +114,53 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
         return;
     }
 
-    self->savePresetNamed (name);
+    self->savePresetNamed (name, request);
     self->repaint();
 }
 
-void VortaneAudioProcessorEditor::savePresetNamed (juce::String name)
+void VortaneAudioProcessorEditor::savePresetNamed (juce::String name, const SaveRequest& request)
 {
     if (presetManager == nullptr)
         return;
 
-    const auto saved = presetManager->savePresetByName (name);
+    const auto saved = presetManager->savePresetByName (name, request.settings);
 
     if (saved.code == 0)
     {
         refreshPresetList();
-        loadPresetEntry ("User/" + name);
+
+        if (request.slot == audioProcessor.getActiveSlot())
+            loadPresetEntry ("User/" + name);
+        else
+            nameInactiveSlotAfterSave (request, "User/" + name);
+
         return;
     }
 
     const auto [title, message] = saveFailureText (saved.code);
     showMessage (this, title, message);
+}
+
+void VortaneAudioProcessorEditor::nameInactiveSlotAfterSave (const SaveRequest& request, const juce::String& path)
+{
+    // The saved slot is no longer live, so it is not loaded over what plays now: it takes the
+    // preset's name and the saved values as its baseline, and shows as modified on its return only
+    // if what it holds differs from them.
+    std::vector<float> baseline ((size_t) numComparedParams, 0.0f);
+
+    for (int i = 0; i < numComparedParams; ++i)
+    {
+        if (auto* parameter = comparedParams[i])
+        {
+            const auto param = request.settings.getChildWithProperty ("id", parameter->getParameterID());
+            baseline[(size_t) i] = param.hasProperty ("value")
+                                       ? juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 ((float) (double) param.getProperty ("value")))
+                                       : parameter->getDefaultValue();
+        }
+    }
+
+    audioProcessor.setSlotInfo (request.slot, path, false, true, baseline);
+    refreshPresetDisplay();
 }
 
 //==================================================================================================
@@ -137,7 +172,7 @@ void VortaneAudioProcessorEditor::showDeletePresetDialog()
     if (! presetListLoaded)
         refreshPresetList();
 
-    const auto name = slotNameCopies[audioProcessor.getActiveSlot()];
+    const auto name = slotPresetName (audioProcessor.getActiveSlot());
     const auto allowed = presetManager->checkPresetDelete (name);
 
     if (allowed != PresetDeleteResult::deleted)

@@ -182,7 +182,7 @@ void VortaneAudioProcessorEditor::showPresetMenu()
     auto loose = groups.loose;
     std::sort (loose.begin(), loose.end(), [] (const PresetEntry& a, const PresetEntry& b) { return naturallyBefore (a.path, b.path); });
 
-    const auto activeName = slotNameCopies[activeSlot];
+    const auto activeName = slotPresetName (audioProcessor.getActiveSlot());
     const auto currentName = activeName.trim();
 
     std::vector<PresetListRow> rows;

@@ -16,6 +16,9 @@ namespace
     constexpr int loadFlashFadeOutMs = 300;
     constexpr float loadFlashAlpha = 0.4f;
 
+    // Follows the preset's name on the display while its slot differs from its baseline.
+    const juce::String modifiedMarker { " *" };
+
     /** Digits by value, letter case ignored: "Kick 2" before "Kick 10". */
     bool naturallyBefore (const juce::String& a, const juce::String& b)
     {
@@ -172,10 +175,6 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
     {
         // Nothing to load: the slot takes the fallback's name and the parameters stay as they are.
         const auto fallbackName = findFallbackPreset();
-
-        if (slot == 0 || slot == 1)
-            slotNameCopies[slot] = fallbackName;
-
         audioProcessor.setSlotPresetName (slot, fallbackName);
 
         syncFromParameters();
@@ -205,9 +204,6 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
             if (! juce::exactlyEqual (bypass->getValue(), target))
                 bypass->setValueNotifyingHost (target);
         }
-
-        if (slot == 0 || slot == 1)
-            slotNameCopies[slot] = name;
 
         audioProcessor.setSlotPresetName (slot, name);
 
@@ -240,7 +236,7 @@ void VortaneAudioProcessorEditor::stepPreset (int direction)
     if (presetManager == nullptr || presetList.empty())
         return;
 
-    auto current = (activeSlot == 0 || activeSlot == 1) ? slotNameCopies[activeSlot].trim() : juce::String();
+    auto current = slotPresetName (audioProcessor.getActiveSlot());
 
     if (current.isEmpty())
         current = presetList.front().path;
@@ -284,7 +280,8 @@ bool VortaneAudioProcessorEditor::presetFileExists (const juce::String& path) co
 
 void VortaneAudioProcessorEditor::refreshPresetDisplay()
 {
-    auto name = (activeSlot == 0 || activeSlot == 1) ? slotNameCopies[activeSlot].trim() : juce::String();
+    const auto active = audioProcessor.getActiveSlot();
+    auto name = slotPresetName (active);
 
     if (name.isEmpty())
         name = defaultPath;
@@ -297,8 +294,12 @@ void VortaneAudioProcessorEditor::refreshPresetDisplay()
     if (shown.isEmpty())
         shown = "Default";
 
-    if ((activeSlot == 0 || activeSlot == 1) && slotDirtyCopies[activeSlot])
-        shown << " *";
+    // A long name is shortened, never the marker that says the slot is modified.
+    const auto modified = audioProcessor.slotDirty[active].load();
+    presetDisplayButton.keptTextEnding = modified ? modifiedMarker + " " : juce::String();
+
+    if (modified)
+        shown << modifiedMarker;
 
     presetDisplayButton.setButtonText (" " + shown + " ");
 }

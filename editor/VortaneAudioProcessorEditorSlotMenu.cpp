@@ -1,9 +1,10 @@
-// The A/B slot menu, the process-wide slot clipboard, and the editor's copies of the two slots.
+// The A/B slot menu and the process-wide slot clipboard.
 
 #include "editor/QelStateMenu.h"
 #include "editor/SlotClipboard.h"
 #include "editor/TransparentCalloutLookAndFeel.h"
 #include "editor/VortaneAudioProcessorEditor.h"
+#include "engine/ParameterState.h"
 
 #include <cmath>
 
@@ -216,13 +217,37 @@ bool VortaneAudioProcessorEditor::copySlotState (int slot)
     if (! audioProcessor.readSlotState (slot, blob))
         return false;
 
+    // The slot's baseline, or for a slot that has none yet, the values it holds.
+    std::vector<float> baseline ((size_t) numComparedParams, 0.0f);
+
+    if (audioProcessor.slotHasBaseline[slot])
+    {
+        for (int i = 0; i < numComparedParams; ++i)
+            baseline[(size_t) i] = audioProcessor.slotBaseline[slot][i];
+    }
+    else
+    {
+        const auto tree = ParameterState::readBlobTree (blob, audioProcessor.valueTreeState.state.getType());
+
+        for (int i = 0; i < numComparedParams; ++i)
+        {
+            if (auto* parameter = comparedParams[i])
+            {
+                double stored = 0.0;
+                baseline[(size_t) i] = readParamValue (tree, parameter->getParameterID(), stored)
+                                           ? normalisedOrZero (*parameter, stored)
+                                           : parameter->getValue();
+            }
+        }
+    }
+
     auto& clipboard = slotClipboard();
     const juce::ScopedLock lock (clipboard.lock);
     clipboard.state = blob;
-    clipboard.copiedName = slotNameOrDefault (slotNameCopies[slot]);
-    clipboard.dirty = slotDirtyCopies[slot];
-    clipboard.hasBaseline = slotHasBaselineCopies[slot];
-    clipboard.baseline.assign (std::begin (slotBaselineCopies[slot]), std::end (slotBaselineCopies[slot]));
+    clipboard.copiedName = slotNameOrDefault (slotPresetName (slot));
+    clipboard.dirty = audioProcessor.slotDirty[slot];
+    clipboard.hasBaseline = true;
+    clipboard.baseline = std::move (baseline);
     return true;
 }
 
@@ -257,65 +282,12 @@ bool VortaneAudioProcessorEditor::pasteSlotState (int slot)
 }
 
 //==================================================================================================
-bool VortaneAudioProcessorEditor::loadSlotCopies (int slot)
-{
-    if (slot < 0 || slot > 1)
-        return false;
-
-    juce::ValueTree tree;
-
-    if (! audioProcessor.readSlotTree (slot, tree))
-        return false;
-
-    juce::String nameA, nameB;
-    audioProcessor.getSlotPresetNames (nameA, nameB);
-    slotNameCopies[slot] = slotNameOrDefault (slot == 0 ? nameA : nameB);
-
-    if (audioProcessor.slotHasBaseline[slot])
-    {
-        for (int i = 0; i < numComparedParams; ++i)
-            slotBaselineCopies[slot][i] = audioProcessor.slotBaseline[slot][i];
-    }
-    else
-    {
-        for (int i = 0; i < numComparedParams; ++i)
-        {
-            auto* parameter = comparedParams[i];
-
-            if (parameter == nullptr)
-            {
-                slotBaselineCopies[slot][i] = 0.0f;
-                continue;
-            }
-
-            double stored = 0.0;
-            slotBaselineCopies[slot][i] = readParamValue (tree, parameter->getParameterID(), stored)
-                                              ? normalisedOrZero (*parameter, stored)
-                                              : parameter->getValue();
-        }
-    }
-
-    slotHasBaselineCopies[slot] = true;
-    slotDirtyCopies[slot] = audioProcessor.slotDirty[slot];
-    return true;
-}
-
 void VortaneAudioProcessorEditor::refreshSlot (int slot)
 {
     if (slot < 0 || slot > 1)
         return;
 
-    if (! loadSlotCopies (slot))
-    {
-        syncSlotPresetName (slot);
-        slotDirtyCopies[slot] = audioProcessor.slotDirty[slot];
-        slotHasBaselineCopies[slot] = audioProcessor.slotHasBaseline[slot];
-
-        if (slotHasBaselineCopies[slot])
-            for (int i = 0; i < numComparedParams; ++i)
-                slotBaselineCopies[slot][i] = audioProcessor.slotBaseline[slot][i];
-    }
-
+    // The slot's name and modified flag are read from the processor when the display is drawn.
     refreshPresetDisplay();
     repaint();
 }

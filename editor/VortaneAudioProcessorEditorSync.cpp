@@ -2,6 +2,7 @@
 // stop of the timer and the animated controls before the editor is torn down.
 
 #include "editor/VortaneAudioProcessorEditor.h"
+#include "editor/dialog/PresetCalloutContent.h"
 
 namespace
 {
@@ -61,6 +62,17 @@ namespace
         return buses.isEmpty() ? 0 : buses.getReference (0).size();
     }
 
+    /** The preset list inside an open preset call-out box, or null. */
+    QelDialog::PresetCalloutContent* presetContentOf (juce::Component* box)
+    {
+        if (box != nullptr)
+            for (auto* child : box->getChildren())
+                if (auto* content = dynamic_cast<QelDialog::PresetCalloutContent*> (child))
+                    return content;
+
+        return nullptr;
+    }
+
     bool onMessageThread()
     {
         auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
@@ -102,16 +114,6 @@ namespace
         overlay.setBounds (button.getBounds());
         overlay.toFront (false);
         overlay.flash (flashFadeInMs, flashFadeOutMs, juce::jlimit (0.0f, 1.0f, peakAlpha), pulses);
-    }
-
-    /** The editor's copy of one slot's baseline, modified flag and has-baseline flag, from the processor. */
-    void copySlotBaseline (VortaneAudioProcessorEditor& editor, VortaneAudioProcessor& processor, int slot)
-    {
-        for (int i = 0; i < VortaneAudioProcessorEditor::numComparedParams; ++i)
-            editor.slotBaselineCopies[slot][i] = processor.slotBaseline[slot][i].load();
-
-        editor.slotDirtyCopies[slot] = processor.slotDirty[slot].load();
-        editor.slotHasBaselineCopies[slot] = processor.slotHasBaseline[slot].load();
     }
 }
 
@@ -247,16 +249,8 @@ void VortaneAudioProcessorEditor::syncFromParameters()
         updateChannelModeButton();
     }
 
-    if (activeSlot == 0 || activeSlot == 1)
-    {
-        const auto dirty = audioProcessor.slotDirty[activeSlot].load();
-
-        if (dirty != slotDirtyCopies[activeSlot])
-        {
-            slotDirtyCopies[activeSlot] = dirty;
-            refreshPresetDisplay();
-        }
-    }
+    // A switch, a rename or a new modified flag that no change message has brought yet.
+    followActiveSlot();
 }
 
 void VortaneAudioProcessorEditor::tickAnimations (juce::uint32 nowMs)
@@ -385,19 +379,10 @@ void VortaneAudioProcessorEditor::syncSlotBaseline (int slot)
     if (closing || (slot != 0 && slot != 1))
         return;
 
-    if (slotHasBaselineCopies[slot])
-    {
-        refreshPresetDisplay();
-        return;
-    }
-
-    if (slotNameCopies[slot].trim().isEmpty())
-        slotNameCopies[slot] = VortaneAudioProcessor::defaultPresetName;
-
-    if (! audioProcessor.slotHasBaseline[slot].load())
+    // The baseline is taken from the live values, which belong to the active slot only.
+    if (slot == audioProcessor.getActiveSlot() && ! audioProcessor.slotHasBaseline[slot].load())
         audioProcessor.captureSlotBaseline (slot);
 
-    copySlotBaseline (*this, audioProcessor, slot);
     refreshPresetDisplay();
 }
 
@@ -406,9 +391,7 @@ void VortaneAudioProcessorEditor::recaptureSlotBaseline (int slot)
     if (closing || (slot != 0 && slot != 1))
         return;
 
-    slotHasBaselineCopies[slot] = false;
     audioProcessor.captureSlotBaseline (slot);
-    copySlotBaseline (*this, audioProcessor, slot);
     refreshPresetDisplay();
 }
 
@@ -435,36 +418,29 @@ void VortaneAudioProcessorEditor::handleAsyncUpdate()
     if (! pendingSlotUpdate.exchange (false))
         return;
 
-    juce::String names[2];
-    audioProcessor.getSlotPresetNames (names[0], names[1]);
-
-    for (int slot = 0; slot < 2; ++slot)
-    {
-        // An empty name never blanks the display.
-        if (names[slot].isNotEmpty())
-            slotNameCopies[slot] = names[slot];
-
-        slotDirtyCopies[slot] = audioProcessor.slotDirty[slot].load();
-    }
-
-    refreshPresetDisplay();
+    followActiveSlot();
     repaint();
 }
 
-void VortaneAudioProcessorEditor::syncSlotPresetName (int slot)
+void VortaneAudioProcessorEditor::followActiveSlot()
 {
-    if (closing || (slot != 0 && slot != 1))
+    if (closing)
         return;
 
+    const auto active = audioProcessor.getActiveSlot();
+    slotAButton.setSelected (active == 0);
+    slotBButton.setSelected (active == 1);
+    refreshPresetDisplay();
+
+    if (auto* content = presetContentOf (presetCallout.getComponent()))
+        content->setCurrentPreset (slotPresetName (active));
+}
+
+juce::String VortaneAudioProcessorEditor::slotPresetName (int slot) const
+{
     juce::String names[2];
     audioProcessor.getSlotPresetNames (names[0], names[1]);
-    auto name = names[slot].trim();
-
-    if (name.isEmpty())
-        name = audioProcessor.valueTreeState.state.getProperty ("presetName").toString().trim();
-
-    if (name.isNotEmpty())
-        slotNameCopies[slot] = name;
+    return names[juce::jlimit (0, 1, slot)].trim();
 }
 
 //==================================================================================================

@@ -257,14 +257,14 @@ PresetSaveResult PresetManager::preparePresetTarget (const juce::File& target)
     return {};
 }
 
-PresetSaveResult PresetManager::savePresetFile (const juce::File& target)
+PresetSaveResult PresetManager::savePresetFile (const juce::File& target, const juce::ValueTree& stateToSave)
 {
     const auto prepared = preparePresetTarget (target);
 
     if (prepared.code != 0)
         return prepared;
 
-    auto state = valueTreeState.copyState();
+    auto state = stateToSave.isValid() ? stateToSave.createCopy() : valueTreeState.copyState();
     state.removeProperty (isStateAProperty, nullptr);
     state.removeProperty (presetNameProperty, nullptr);
 

@@ -85,7 +85,8 @@ public:
         been called. On failure nothing changes. */
     bool loadPresetFile (const juce::File& file);
 
-    PresetSaveResult savePresetFile (const juce::File& target);
+    /** Writes `state` to the file, or the live state when `state` is not a valid tree. */
+    PresetSaveResult savePresetFile (const juce::File& target, const juce::ValueTree& state = {});
     PresetSaveResult preparePresetTarget (const juce::File& target);
 
     /** The name a load of this file reports: its path below the root, without ".qel". */
@@ -109,8 +110,9 @@ public:
     /** True for Windows device names ("CON", "COM1" ...); the name is given in capitals. */
     static bool isReservedDeviceName (const juce::String& upperCaseName);
 
-    /** Saves the live state as a user preset; refuses names outside the user folder. */
-    PresetSaveResult savePresetByName (const juce::String& name);
+    /** Saves `state` (the live state when it is not a valid tree) as a user preset; refuses names
+        outside the user folder. */
+    PresetSaveResult savePresetByName (const juce::String& name, const juce::ValueTree& state = {});
 
     /** Whether deletePreset would delete the preset of this name: `deleted` when it would, else
         why not. Every preset in the store may be deleted except the factory presets. */

@@ -186,7 +186,7 @@ bool PresetManager::isReservedDeviceName (const juce::String& upperCaseName)
     return false;
 }
 
-PresetSaveResult PresetManager::savePresetByName (const juce::String& name)
+PresetSaveResult PresetManager::savePresetByName (const juce::String& name, const juce::ValueTree& state)
 {
     const auto trimmed = name.trim();
 
@@ -202,7 +202,7 @@ PresetSaveResult PresetManager::savePresetByName (const juce::String& name)
     if (target != juce::File() && ! target.isAChildOf (userDir))
         return { 1, invalidNameText };
 
-    const auto saved = savePresetFile (target);
+    const auto saved = savePresetFile (target, state);
 
     if (saved.code != 0)
         return saved;

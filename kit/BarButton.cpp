@@ -176,6 +176,30 @@ bool BarButton::keyPressed (const juce::KeyPress&)
     return false;
 }
 
+void BarButton::drawTextKeepingEnding (juce::Graphics& g, juce::Rectangle<float> area) const
+{
+    const auto shownText = getButtonText();
+    const auto keepsEnding = keptTextEnding.isNotEmpty() && shownText.endsWith (keptTextEnding) && shownText != keptTextEnding;
+
+    if (! keepsEnding || juce::GlyphArrangement::getStringWidth (font, shownText) <= area.getWidth())
+    {
+        g.drawText (shownText, area, juce::Justification (justification), true);
+        return;
+    }
+
+    // The head is cut to the room the ending leaves, and the ending follows it whole.
+    const auto endingWidth = juce::GlyphArrangement::getStringWidth (font, keptTextEnding);
+    const auto head = shownText.dropLastCharacters (keptTextEnding.length());
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, head, 0.0f, 0.0f, juce::jmax (0.0f, area.getWidth() - endingWidth), true);
+    const auto headRight = glyphs.getNumGlyphs() > 0 ? glyphs.getBoundingBox (0, -1, true).getRight() : 0.0f;
+    glyphs.addLineOfText (font, keptTextEnding, headRight, 0.0f);
+    glyphs.justifyGlyphs (0, glyphs.getNumGlyphs(), area.getX(), area.getY(), area.getWidth(), area.getHeight(),
+                          juce::Justification (justification));
+    glyphs.draw (g);
+}
+
 void BarButton::paintButton (juce::Graphics& g, bool, bool)
 {
     const auto w = (float) getWidth();
@@ -225,8 +249,7 @@ void BarButton::paintButton (juce::Graphics& g, bool, bool)
     g.setColour (textColour);
     g.setFont (font);
     const auto textWidth = juce::jmax (0.0f, juce::jmax (0.0f, w - (float) textInset) - (float) textInset);
-    g.drawText (getButtonText(), juce::Rectangle<float> ((float) textInset, 0.0f, textWidth, h),
-                juce::Justification (justification), true);
+    drawTextKeepingEnding (g, juce::Rectangle<float> ((float) textInset, 0.0f, textWidth, h));
 
     // The ring is drawn whatever the enabled state, so a disabled button still answers the mouse.
     if (! filled && ! hoverFill && hoverOutline && hoverValue > 0.001f)

@@ -73,8 +73,13 @@ public:
     int justification = juce::Justification::centred;
     int textInset = 0;
 
+    /** When the text is too wide and ends with this, only the part before it is shortened with the
+        ellipsis: the ending is always drawn whole. */
+    juce::String keptTextEnding;
+
 private:
     bool isMenuHoverLocked() const;
+    void drawTextKeepingEnding (juce::Graphics& g, juce::Rectangle<float> area) const;
     juce::Path makeShapePath (juce::Rectangle<float> area, float corner) const;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BarButton)

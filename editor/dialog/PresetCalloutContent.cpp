@@ -227,6 +227,24 @@ void PresetCalloutContent::setAnchorPosition (juce::Point<int> position)
     hasAnchorPosition = true;
 }
 
+void PresetCalloutContent::setCurrentPreset (const juce::String& path)
+{
+    auto changed = false;
+
+    for (auto* rows : { &allRows, &visibleRows })
+    {
+        for (auto& row : *rows)
+        {
+            const auto current = row.kind == PresetListRow::preset && row.key.equalsIgnoreCase (path);
+            changed = changed || current != row.isCurrent;
+            row.isCurrent = current;
+        }
+    }
+
+    if (changed)
+        listBox.repaint();
+}
+
 bool PresetCalloutContent::isGroupExpanded (const PresetListRow& row) const
 {
     const auto& groups = groupMap();

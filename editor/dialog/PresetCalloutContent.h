@@ -84,6 +84,10 @@ public:
     /** The top-left of the enclosing call-out box in its parent's coordinates. */
     void setAnchorPosition (juce::Point<int> position);
 
+    /** Moves the tick to the preset of this path (letter case ignored), or removes it when no
+        row has that path; the list keeps its scroll position and its open groups. */
+    void setCurrentPreset (const juce::String& path);
+
     /** Stops using the caller's map; the open groups are kept in a map of the content's own. */
     void detachExpandedGroups();
 

@@ -80,10 +80,9 @@ TEST_F (Buttons, aAndBSwitchSlotsAndShowTheSlotsPreset)
 
     click (e.slotBButton);
     EXPECT_FALSE (processor.isStateA);
-    EXPECT_EQ (e.activeSlot, 1);
     EXPECT_TRUE (e.slotBButton.selected);
     EXPECT_FALSE (e.slotAButton.selected);
-    EXPECT_TRUE (e.slotHasBaselineCopies[1]);
+    EXPECT_TRUE (processor.slotHasBaseline[1]);
 
     // Slot B has its own preset; loading one there leaves A's name alone.
     e.loadPresetEntry ("Factory/Punchy Pancakes");
@@ -91,13 +90,11 @@ TEST_F (Buttons, aAndBSwitchSlotsAndShowTheSlotsPreset)
 
     click (e.slotAButton);
     EXPECT_TRUE (processor.isStateA);
-    EXPECT_EQ (e.activeSlot, 0);
     EXPECT_TRUE (e.slotAButton.selected);
     EXPECT_FALSE (e.slotBButton.selected);
     EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory ");
 
-    // A click on the active slot changes nothing but still flashes it and reads its name again.
-    e.slotNameCopies[0] = "stale";
+    // A click on the active slot changes nothing but still flashes it.
     e.buttonFlash.setVisible (false);
     click (e.slotAButton);
     EXPECT_TRUE (processor.isStateA);

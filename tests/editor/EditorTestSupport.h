@@ -211,6 +211,19 @@ namespace editortest
             return p.convertFrom0to1 (p.getValue());
         }
 
+        /** The preset name the processor holds for a slot. */
+        juce::String slotName (int slot) const
+        {
+            juce::String names[2];
+            processor.getSlotPresetNames (names[0], names[1]);
+            return names[juce::jlimit (0, 1, slot)];
+        }
+
+        juce::String activeSlotName() const { return slotName (processor.getActiveSlot()); }
+
+        /** Names the active slot, as a loaded preset or a restored host state would. */
+        void nameActiveSlot (const juce::String& name) { processor.setSlotPresetName (processor.getActiveSlot(), name); }
+
         /** Sets a parameter in its own units, as host automation does (no gesture). */
         void setPlain (const juce::String& parameterID, float value)
         {

@@ -244,7 +244,6 @@ TEST_F (EditorWindow, anotherSizeMovesOnlyTheDimmerWhichCoversEverythingBelowThe
 
 TEST_F (EditorWindow, opensOnTheProcessorsActiveSlot)
 {
-    EXPECT_EQ (editor->activeSlot, 0);
     EXPECT_TRUE (editor->slotAButton.selected);
     EXPECT_FALSE (editor->slotBButton.selected);
 
@@ -255,7 +254,6 @@ TEST_F (EditorWindow, opensOnTheProcessorsActiveSlot)
     processor.setSlotPresetNames ("Factory/Default", "Factory/Glue Factory");
     openEditor();
 
-    EXPECT_EQ (editor->activeSlot, 1);
     EXPECT_TRUE (editor->slotBButton.selected);
     EXPECT_FALSE (editor->slotAButton.selected);
     EXPECT_EQ (editor->presetDisplayButton.getButtonText().trim(), "Glue Factory");

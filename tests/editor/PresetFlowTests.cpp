@@ -2,6 +2,8 @@
 
 #include "editor/MenuTestSupport.h"
 
+#include <functional>
+
 using namespace editortest;
 using namespace menutest;
 
@@ -19,7 +21,7 @@ struct PresetFlows : MenuFixture
         ASSERT_EQ (presets().savePresetByName (name).code, 0);
         editor->refreshPresetList();
         editor->loadPresetEntry ("User/" + name);
-        ASSERT_EQ (editor->slotNameCopies[editor->activeSlot], "User/" + name);
+        ASSERT_EQ (activeSlotName(), "User/" + name);
     }
 
     /** Opens the save dialog, types `name` over the offered one and presses Return in the field. */
@@ -56,15 +58,15 @@ TEST_F (PresetFlows, theSaveDialogOffersANameFromTheCurrentPreset)
         { "Factory/Default", "My Preset" }, { "factory/Glue Factory", "My Preset" }, { "", "My Preset" },
         { "User/Drums/Kick", "Kick" }, { "Kick", "Kick" }, { "User/", "User/" }, { "  User/Snare  ", "Snare" } };
 
-    for (const auto& [slotName, offered] : cases)
+    for (const auto& [current, offered] : cases)
     {
-        editor->slotNameCopies[editor->activeSlot] = slotName;
+        nameActiveSlot (current);
         editor->showSavePresetDialog();
         auto* dialog = topTextInput (*editor);
-        ASSERT_NE (dialog, nullptr) << slotName;
+        ASSERT_NE (dialog, nullptr) << current;
         EXPECT_EQ (dialog->titleLabel.getText(), "Save Preset");
         EXPECT_EQ (dialog->promptLabel.getText(), "Enter a name for the new preset");
-        EXPECT_EQ (dialog->textEditor.getText(), offered) << slotName;
+        EXPECT_EQ (dialog->textEditor.getText(), offered) << current;
         editor->removeDialog (topHost (*editor));
     }
 }
@@ -76,7 +78,7 @@ TEST_F (PresetFlows, savingATypedNameWritesTheUserPresetAndLoadsIt)
 
     EXPECT_TRUE (userFile ("My Preset").existsAsFile());
     EXPECT_EQ (editor->dialogCount, 0);
-    EXPECT_EQ (editor->slotNameCopies[0], "User/My Preset");
+    EXPECT_EQ (slotName (0), "User/My Preset");
     EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " My Preset ");
     EXPECT_NEAR (plain ("vedoPedalSensitivity"), 7.25f, 1.0e-4f);
 
@@ -112,7 +114,7 @@ TEST_F (PresetFlows, cancellingTheNameDialogOrTypingAnInvalidNameWritesNothing)
     answer (true);
 
     EXPECT_EQ (presets().listPresets(), before);
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+    EXPECT_EQ (slotName (0), "Factory/Default");
 }
 
 TEST_F (PresetFlows, overwriteAsksFirstAndCancelLeavesTheFileAsItWas)
@@ -142,7 +144,7 @@ TEST_F (PresetFlows, overwriteAsksFirstAndCancelLeavesTheFileAsItWas)
     juce::MemoryBlock afterOverwrite;
     ASSERT_TRUE (userFile ("Kick").loadFileAsData (afterOverwrite));
     EXPECT_NE (afterOverwrite, original);
-    EXPECT_EQ (editor->slotNameCopies[0], "User/Kick");
+    EXPECT_EQ (slotName (0), "User/Kick");
     EXPECT_NEAR (plain ("vedoPedalVedo"), 70.0f, 1.0e-3f);
 }
 
@@ -159,7 +161,7 @@ TEST_F (PresetFlows, aReadOnlyUserFolderShowsNoWriteAccessWithOneOk)
     EXPECT_EQ (shown.message, "This preset location is not writable. Check folder permissions.");
     EXPECT_EQ (shown.buttons, juce::StringArray ("OK"));
     EXPECT_FALSE (userFile ("Locked Out").exists());
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default") << "nothing is reloaded";
+    EXPECT_EQ (slotName (0), "Factory/Default") << "nothing is reloaded";
 
     answer (true);
     EXPECT_EQ (editor->dialogCount, 0);
@@ -178,74 +180,166 @@ TEST_F (PresetFlows, deletingAskedForThePresetAndRemovesItThenLoadsTheDefault)
 
     answer (false);
     EXPECT_TRUE (userFile ("Kick").existsAsFile());
-    EXPECT_EQ (editor->slotNameCopies[0], "User/Kick");
+    EXPECT_EQ (slotName (0), "User/Kick");
 
     askToDelete();
     answer (true);
     EXPECT_FALSE (userFile ("Kick").exists());
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+    EXPECT_EQ (slotName (0), "Factory/Default");
     EXPECT_NEAR (plain ("vedoPedalVedo"), 50.0f, 1.0e-3f) << "the live edits give way to the default";
     EXPECT_EQ (editor->dialogCount, 0);
 
     // Nothing to delete: a message, and nothing changes.
     const std::vector<std::pair<juce::String, juce::String>> refusals {
-        { "", "No preset selected. Select a preset to delete." },
         { "Factory/Default", "Factory presets cannot be deleted." },
         { "FACTORY/Glue Factory", "Factory presets cannot be deleted." } };
 
     for (const auto& [name, message] : refusals)
     {
-        editor->slotNameCopies[0] = name;
+        processor.setSlotPresetName (0, name);
         askToDelete();
         shown = shownMessage (*editor);
         EXPECT_EQ (shown.title, "Delete Preset") << name;
         EXPECT_EQ (shown.message, message) << name;
         EXPECT_EQ (shown.buttons, juce::StringArray ("OK")) << name;
         answer (true);
-        EXPECT_EQ (editor->slotNameCopies[0], name);
+        EXPECT_EQ (slotName (0), name);
     }
 
     EXPECT_TRUE (factoryFile ("Default").existsAsFile());
     EXPECT_TRUE (factoryFile ("Glue Factory").existsAsFile());
 }
 
-TEST_F (PresetFlows, aShortcutWhileTheQuestionIsOpenDoesNotChangeWhichFileGoes)
+TEST_F (PresetFlows, noShortcutActsWhileADialogIsOpen)
 {
+    processor.prepareToPlay (48000.0, 512);
+    makeUserPreset ("Asked");
+    processor.setSlotPresetName (1, "Factory/Glue Factory");
+
+    struct Dialog
+    {
+        const char* what;
+        std::function<void()> open;
+    };
+
+    const std::vector<Dialog> dialogs {
+        { "the name dialog", [this] { editor->showSavePresetDialog(); settle (5); } },
+        { "the delete question", [this] { askToDelete(); } },
+        { "a message", [this] { saveAs ("..."); } } };
+
+    const std::vector<std::pair<const char*, juce::KeyPress>> keys {
+        { "I", juce::KeyPress ('i', {}, 'i') },
+        { "A", juce::KeyPress ('a', {}, 'a') },
+        { "B", juce::KeyPress ('b', {}, 'b') },
+        { "C", juce::KeyPress ('c', {}, 'c') },
+        { "P", juce::KeyPress ('p', {}, 'p') },
+        { "Shift+Right", juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0) },
+        { "Shift+Left", juce::KeyPress (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0) } };
+
+    // Everything a shortcut could change.
+    const auto snapshot = [this]
+    {
+        juce::MemoryBlock slotB;
+        processor.readSlotState (1, slotB);
+        return juce::StringArray { processor.isStateA ? "A" : "B", slotName (0), slotName (1),
+                                   juce::String (plain ("bypassOn")), juce::String (plain ("vedoPedalVedo")),
+                                   editor->advancedPanel.isVisible() ? "panel" : "no panel",
+                                   editor->presetCallout != nullptr ? "menu" : "no menu", juce::String (slotB.toBase64Encoding().hashCode64()) };
+    };
+
+    for (const auto& dialog : dialogs)
+    {
+        for (const auto& [name, key] : keys)
+        {
+            dialog.open();
+            ASSERT_NE (topHost (*editor), nullptr) << dialog.what;
+            const auto before = snapshot();
+
+            EXPECT_FALSE (editor->keyListener->keyPressed (key, editor.get())) << name << " behind " << dialog.what;
+            settle();
+            EXPECT_EQ (snapshot().joinIntoString ("|"), before.joinIntoString ("|")) << name << " behind " << dialog.what;
+
+            editor->removeDialog (topHost (*editor));
+            settle();
+        }
+    }
+
+    // The question that A could not switch away from still deletes what it asked about.
+    askToDelete();
+    editor->keyListener->keyPressed (juce::KeyPress ('a', {}, 'a'), editor.get());
+    answer (true);
+    EXPECT_FALSE (userFile ("Asked").exists());
+    EXPECT_EQ (slotName (1), "Factory/Glue Factory");
+}
+
+TEST_F (PresetFlows, theOverwriteAnswerSavesTheSlotItWasAskedAbout)
+{
+    // Whatever switches the slots while "Overwrite?" is open, the answer writes the slot that was
+    // being saved, with the settings it had, and names that slot only.
     struct Case
     {
         const char* what;
-        juce::KeyPress key;
+        std::function<void()> switchBehindTheQuestion;
     };
 
     const std::vector<Case> cases {
-        { "A switches to the other slot", juce::KeyPress ('a', {}, 'a') },
-        { "Shift+Right steps to the next preset", juce::KeyPress (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0) } };
+        { "a host restores a state with B active", [this]
+          {
+              VortaneAudioProcessor other;
+              other.prepareToPlay (48000.0, 512);
+              juce::MemoryBlock state;
+              processor.getStateInformation (state);
+              other.setStateInformation (state.getData(), (int) state.getSize());
+              other.selectSlotB();
+              other.getStateInformation (state);
+              processor.setStateInformation (state.getData(), (int) state.getSize());
+          } },
+        { "a second editor switches to B", [this]
+          {
+              VortaneAudioProcessorEditor second (processor);
+              second.buttonClicked (&second.slotBButton);
+          } },
+        { "the A key", [this] { editor->keyListener->keyPressed (juce::KeyPress ('a', {}, 'a'), editor.get()); } } };
+
+    const auto savedVedo = [this]
+    {
+        const auto xml = juce::parseXML (userFile ("Asked"));
+        auto* param = xml != nullptr ? xml->getChildByAttribute ("id", "vedoPedalVedo") : nullptr;
+        return param != nullptr ? (float) param->getDoubleAttribute ("value") : -1.0f;
+    };
+
+    processor.prepareToPlay (48000.0, 512);
 
     for (const auto& c : cases)
     {
-        makeUserPreset ("Asked");
-        ASSERT_EQ (presets().savePresetByName ("Bystander").code, 0);
-        editor->refreshPresetList();
-
-        // Slot B holds the bystander, so that the switch lands on it.
-        processor.setSlotPresetName (1, "User/Bystander");
-        editor->loadSlotCopies (1);
-
-        askToDelete();
-        ASSERT_NE (topConfirm (*editor), nullptr) << c.what;
-
-        EXPECT_TRUE (editor->keyListener->keyPressed (c.key, editor.get())) << c.what;
-        EXPECT_NE (editor->slotNameCopies[editor->activeSlot], "User/Asked") << c.what;
-        const auto nowActive = editor->slotNameCopies[editor->activeSlot];
-
-        answer (true);
-        EXPECT_FALSE (userFile ("Asked").exists()) << c.what;
-        EXPECT_TRUE (userFile ("Bystander").existsAsFile()) << c.what << " (active: " << nowActive << ")";
-
-        // Back to slot A and one user preset fewer for the next case.
-        userFile ("Bystander").deleteFile();
+        // B: the Glue Factory at vedo 80. A: at vedo 20, to be saved over an older "Asked".
+        editor->buttonClicked (&editor->slotBButton);
+        editor->loadPresetEntry ("Factory/Glue Factory");
+        setPlain ("vedoPedalVedo", 80.0f);
         editor->buttonClicked (&editor->slotAButton);
+        setPlain ("vedoPedalVedo", 33.0f);
+        ASSERT_EQ (presets().savePresetByName ("Asked").code, 0);
+        editor->loadPresetEntry ("Factory/Default");
+        setPlain ("vedoPedalVedo", 20.0f);
+        ASSERT_EQ (processor.getActiveSlot(), 0);
+
+        saveAs ("Asked");
+        ASSERT_EQ (shownMessage (*editor).title, "Overwrite Preset") << c.what;
+        c.switchBehindTheQuestion();
         settle();
+        answer (true);
+
+        EXPECT_NEAR (savedVedo(), 20.0f, 1.0e-3f) << c.what;
+        EXPECT_EQ (slotName (0), "User/Asked") << c.what;
+        EXPECT_EQ (slotName (1), "Factory/Glue Factory") << c.what;
+
+        // The answer loads nothing over what plays now; the saved slot comes back clean.
+        const auto active = processor.getActiveSlot();
+        EXPECT_NEAR (plain ("vedoPedalVedo"), active == 0 ? 20.0f : 80.0f, 1.0e-3f) << c.what;
+        editor->buttonClicked (&editor->slotAButton);
+        EXPECT_NEAR (plain ("vedoPedalVedo"), 20.0f, 1.0e-3f) << c.what;
+        EXPECT_FALSE (processor.slotDirty[0].load()) << c.what;
+        EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Asked ") << c.what;
     }
 }
 
@@ -269,7 +363,7 @@ TEST_F (PresetFlows, aNameThatDeleteWouldNotRemoveIsRefusedWithAMessageBeforeAny
 
     for (const auto& [name, message] : cases)
     {
-        editor->slotNameCopies[0] = name;
+        processor.setSlotPresetName (0, name);
         setPlain ("vedoPedalVedo", 77.0f);
         askToDelete();
 
@@ -280,12 +374,13 @@ TEST_F (PresetFlows, aNameThatDeleteWouldNotRemoveIsRefusedWithAMessageBeforeAny
         answer (true);
 
         EXPECT_EQ (editor->dialogCount, 0) << name;
-        EXPECT_EQ (editor->slotNameCopies[0], name);
+        EXPECT_EQ (slotName (0), name);
         EXPECT_NEAR (plain ("vedoPedalVedo"), 77.0f, 1.0e-3f) << name;
         EXPECT_TRUE (userFile ("Kick").existsAsFile()) << name;
         EXPECT_TRUE (factoryFile ("Default").existsAsFile()) << name;
         EXPECT_TRUE (factoryFile ("Glue Factory").existsAsFile()) << name;
         EXPECT_TRUE (outside.existsAsFile()) << name;
+        EXPECT_TRUE (presets().getUserFolder().isDirectory()) << name;
     }
 
     outside.deleteFile();
@@ -300,7 +395,7 @@ TEST_F (PresetFlows, aPresetOutsideTheUserFolderIsDeletedLikeAUserPreset)
         ASSERT_EQ (presets().savePresetFile (file).code, 0);
         editor->refreshPresetList();
         editor->loadPresetEntry (name);
-        ASSERT_EQ (editor->slotNameCopies[0], name);
+        ASSERT_EQ (slotName (0), name);
         setPlain ("vedoPedalVedo", 77.0f);
 
         askToDelete();
@@ -309,7 +404,7 @@ TEST_F (PresetFlows, aPresetOutsideTheUserFolderIsDeletedLikeAUserPreset)
 
         EXPECT_FALSE (file.exists()) << name;
         EXPECT_EQ (editor->dialogCount, 0) << name;
-        EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default") << name;
+        EXPECT_EQ (slotName (0), "Factory/Default") << name;
         EXPECT_NEAR (plain ("vedoPedalVedo"), 50.0f, 1.0e-3f) << name;
         EXPECT_TRUE (std::none_of (editor->presetList.begin(), editor->presetList.end(),
                                    [&name] (const PresetEntry& entry) { return entry.path == name; })) << name;
@@ -330,7 +425,7 @@ TEST_F (PresetFlows, aPresetGoneBeforeTheAnswerIsReportedAndKeepsTheSlot)
     EXPECT_EQ (shown.title, "Delete Preset");
     EXPECT_EQ (shown.message, "\"User/Kick\" was not found. The preset list has been refreshed.");
     EXPECT_EQ (shown.buttons, juce::StringArray ("OK"));
-    EXPECT_EQ (editor->slotNameCopies[0], "User/Kick");
+    EXPECT_EQ (slotName (0), "User/Kick");
     EXPECT_NEAR (plain ("vedoPedalVedo"), 77.0f, 1.0e-3f);
     answer (true);
     EXPECT_EQ (editor->dialogCount, 0);
@@ -362,7 +457,7 @@ TEST_F (PresetFlows, oddNamesSaveListLoadAndDeleteOrAreRefusedBeforeAnythingIsWr
 
         EXPECT_EQ (editor->dialogCount, 0) << shownMessage (*editor).message;
         const auto path = "User/" + c.saved;
-        EXPECT_EQ (editor->slotNameCopies[0], path);
+        EXPECT_EQ (slotName (0), path);
 
         const auto files = user.findChildFiles (juce::File::findFiles, false);
         ASSERT_EQ (files.size(), 1);
@@ -377,7 +472,7 @@ TEST_F (PresetFlows, oddNamesSaveListLoadAndDeleteOrAreRefusedBeforeAnythingIsWr
         askToDelete();
         answer (true);
         EXPECT_FALSE (files[0].exists());
-        EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+        EXPECT_EQ (slotName (0), "Factory/Default");
     }
 }
 
@@ -396,7 +491,7 @@ TEST_F (PresetFlows, aDeleteThatFailsIsReportedAndKeepsTheSlot)
     EXPECT_EQ (shown.title, "Delete Preset");
     EXPECT_EQ (shown.message, "\"User/Stuck\" could not be deleted.");
     EXPECT_EQ (shown.buttons, juce::StringArray ("OK"));
-    EXPECT_EQ (editor->slotNameCopies[0], "User/Stuck") << "the slot keeps its preset";
+    EXPECT_EQ (slotName (0), "User/Stuck") << "the slot keeps its preset";
 
     answer (true);
     EXPECT_EQ (editor->dialogCount, 0);

@@ -86,7 +86,7 @@ TEST_F (PresetMenu, buildsGroupsFactoryFirstThenLoosePresetsAndMarksTheCurrentOn
         ASSERT_TRUE (file.replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
     }
 
-    editor->slotNameCopies[editor->activeSlot] = "user/A 2";
+    nameActiveSlot ("user/A 2");
     editor->togglePresetMenu();
 
     auto* content = presetContent (*editor);
@@ -115,11 +115,11 @@ TEST_F (PresetMenu, deleteIsEnabledOnlyForAPresetThatItWillDelete)
 
     const std::vector<std::pair<juce::String, bool>> cases {
         { "Factory/Default", false }, { "FACTORY/Glue Factory", false }, { "Glue Factory", false },
-        { "User/Kick", true }, { "Loose", true }, { "Mixing/Bus Glue", true }, { "User/Gone", false }, { "", false } };
+        { "User/Kick", true }, { "Loose", true }, { "Mixing/Bus Glue", true }, { "User/Gone", false } };
 
     for (const auto& [name, enabled] : cases)
     {
-        editor->slotNameCopies[editor->activeSlot] = name;
+        nameActiveSlot (name);
         editor->showPresetMenu();
 
         auto* content = presetContent (*editor);
@@ -233,7 +233,7 @@ TEST_F (PresetMenu, aPresetRowLoadsThatPresetAndTheBoxIsGoneAfterTheMessageLoopR
     clickRow (*content, rowIndex (*content, PresetListRow::preset, "Factory/Glue Factory"));
 
     // Glue Factory: output -0.5 dB, sensitivity 6.2, filters pre.
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Glue Factory");
+    EXPECT_EQ (slotName (0), "Factory/Glue Factory");
     EXPECT_NEAR (plain ("outputGain"), -0.5f, 1.0e-4f);
     EXPECT_NEAR (plain ("vedoPedalSensitivity"), 6.2f, 1.0e-4f);
     juce::String nameA, nameB;

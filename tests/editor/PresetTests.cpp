@@ -240,20 +240,19 @@ TEST_F (Presets, steppingWrapsAtBothEndsAndStartsFromTheFirstForAnUnknownName)
     for (const auto& c : cases)
     {
         SCOPED_TRACE (juce::String (c.current) + (c.direction > 0 ? " >" : " <"));
-        editor->slotNameCopies[0] = c.current;
+        processor.setSlotPresetName (0, c.current);
         editor->stepPreset (c.direction);
 
-        EXPECT_EQ (editor->slotNameCopies[0], c.loaded);
         EXPECT_EQ (processorSlotName (0), c.loaded);
         EXPECT_TRUE (holdsFactoryPreset (juce::String (c.loaded).fromFirstOccurrenceOf ("/", false, false) + ".qel"));
     }
 
     // The buttons do the same: ">" from the last preset gives the first, "<" then the last.
-    editor->slotNameCopies[0] = factoryPaths.back();
+    processor.setSlotPresetName (0, factoryPaths.back());
     click (editor->nextPresetButton);
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+    EXPECT_EQ (processorSlotName (0), "Factory/Default");
     click (editor->previousPresetButton);
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Whisper Smasher");
+    EXPECT_EQ (processorSlotName (0), "Factory/Whisper Smasher");
 
     // A list of one entry reloads it.
     removeEveryPreset();
@@ -261,7 +260,7 @@ TEST_F (Presets, steppingWrapsAtBothEndsAndStartsFromTheFirstForAnUnknownName)
     editor->refreshPresetList();
     setPlain ("vedoPedalVedo", 77.0f);
     editor->stepPreset (+1);
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+    EXPECT_EQ (processorSlotName (0), "Factory/Default");
     EXPECT_TRUE (holdsFactoryPreset ("Default.qel"));
 }
 
@@ -274,20 +273,14 @@ TEST_F (Presets, aLoadRecordsTheTrimmedNameFlashesAndTakesAFreshBaseline)
 
     e.loadPresetEntry ("  Factory/Glue Factory  ");
 
-    EXPECT_EQ (e.slotNameCopies[0], "Factory/Glue Factory");
     EXPECT_EQ (processorSlotName (0), "Factory/Glue Factory");
     EXPECT_TRUE (holdsFactoryPreset ("Glue Factory.qel"));
     EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory ");
 
-    // A clean slot with the loaded values as its baseline, in the editor as in the processor.
+    // A clean slot with the loaded values as its baseline.
     EXPECT_FALSE (processor.slotDirty[0]);
-    EXPECT_FALSE (e.slotDirtyCopies[0]);
-    EXPECT_TRUE (e.slotHasBaselineCopies[0]);
-
-    for (int i = 0; i < VortaneAudioProcessorEditor::numComparedParams; ++i)
-        EXPECT_EQ (e.slotBaselineCopies[0][i], processor.slotBaseline[0][i].load()) << i;
-
-    EXPECT_EQ (e.slotBaselineCopies[0][4], parameter ("vedoPedalVedo").getValue());
+    EXPECT_TRUE (processor.slotHasBaseline[0]);
+    EXPECT_EQ (processor.slotBaseline[0][4].load(), parameter ("vedoPedalVedo").getValue());
 
     // The display flashes, also when the same preset loads again; the controls follow at once.
     EXPECT_TRUE (e.presetLoadFlash.isVisible());
@@ -301,7 +294,7 @@ TEST_F (Presets, aLoadRecordsTheTrimmedNameFlashesAndTakesAFreshBaseline)
 
     // An empty path loads the fallback.
     e.loadPresetEntry ("   ");
-    EXPECT_EQ (e.slotNameCopies[0], "Factory/Default");
+    EXPECT_EQ (processorSlotName (0), "Factory/Default");
     EXPECT_TRUE (holdsFactoryPreset ("Default.qel"));
 }
 
@@ -331,7 +324,6 @@ TEST_F (Presets, aMissingPresetFallsBackToTheDefaultAndKeepsBypass)
 
     editor->loadPresetEntry ("User/Gone");
 
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
     EXPECT_EQ (processorSlotName (0), "Factory/Default");
     EXPECT_TRUE (holdsFactoryPreset ("Default.qel"));
     EXPECT_EQ (plain ("bypassOn"), 1.0f);
@@ -344,7 +336,7 @@ TEST_F (Presets, aMissingPresetFallsBackToTheDefaultAndKeepsBypass)
     setPlain ("vedoPedalVedo", 12.0f);
 
     editor->loadPresetEntry ("User/Gone");
-    EXPECT_EQ (editor->slotNameCopies[0], "Default");
+    EXPECT_EQ (processorSlotName (0), "Default");
     EXPECT_EQ (plain ("vedoPedalVedo"), 77.0f);
 }
 
@@ -363,7 +355,6 @@ TEST_F (Presets, aNameReachingOutsideThePresetRootLoadsNothingOutThere)
         setPlain ("vedoPedalVedo", 33.0f);
         editor->loadPresetEntry (name);
 
-        EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
         EXPECT_EQ (processorSlotName (0), "Factory/Default");
         EXPECT_TRUE (holdsFactoryPreset ("Default.qel"));
         EXPECT_NE (plain ("vedoPedalVedo"), 91.0f);
@@ -375,7 +366,7 @@ TEST_F (Presets, aNameReachingOutsideThePresetRootLoadsNothingOutThere)
     setPlain ("vedoPedalVedo", 33.0f);
     editor->loadPresetEntry ("../../x");
     EXPECT_EQ (plain ("vedoPedalVedo"), 33.0f);
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
+    EXPECT_EQ (processorSlotName (0), "Factory/Default");
 }
 
 TEST_F (Presets, withNoPresetFilesNothingLoadsAndTheDisplayShowsDefault)
@@ -393,7 +384,6 @@ TEST_F (Presets, withNoPresetFilesNothingLoadsAndTheDisplayShowsDefault)
 
     // The parameters stay; the slot takes the fallback's name and shows " Default ", unflashed.
     EXPECT_EQ (processor.valueTreeState.copyState().toXmlString(), before);
-    EXPECT_EQ (e.slotNameCopies[0], "Factory/Default");
     EXPECT_EQ (processorSlotName (0), "Factory/Default");
     EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default ");
     EXPECT_FALSE (e.presetLoadFlash.isVisible());
@@ -446,14 +436,17 @@ TEST_F (Presets, theDisplayShowsTheNameAfterTheLastSlashWithTheModifiedMarker)
         { "a/b/",                     true,  " a/b/ * " },
     };
 
+    // The active slot's name and flag, whichever slot that is.
+    processor.prepareToPlay (48000.0, 512);
+
     for (const auto& slot : { 0, 1 })
     {
-        editor->activeSlot = slot;
+        editor->buttonClicked (slot == 0 ? &editor->slotAButton : &editor->slotBButton);
+        ASSERT_EQ (processor.getActiveSlot(), slot);
 
         for (const auto& c : cases)
         {
-            editor->slotNameCopies[slot] = c.slotName;
-            editor->slotDirtyCopies[slot] = c.modified;
+            processor.setSlotInfo (slot, c.slotName, c.modified, true, {});
             editor->refreshPresetDisplay();
             EXPECT_EQ (editor->presetDisplayButton.getButtonText(), c.shown) << "'" << c.slotName << "' in slot " << slot;
         }
@@ -463,24 +456,24 @@ TEST_F (Presets, theDisplayShowsTheNameAfterTheLastSlashWithTheModifiedMarker)
 //==================================================================================================
 namespace
 {
-    /** What the active slot holds, as the editor and the processor keep it. */
+    /** What the active slot holds, as the window shows it and the processor keeps it. */
     struct SlotPicture
     {
-        juce::String editorName, processorName;
-        bool dirty, editorDirty;
+        juce::String shownName, processorName;
+        bool dirty;
         std::vector<float> baseline;
         juce::String parameters;
 
         bool operator== (const SlotPicture& other) const
         {
-            return editorName == other.editorName && processorName == other.processorName && dirty == other.dirty
-                && editorDirty == other.editorDirty && baseline == other.baseline && parameters == other.parameters;
+            return shownName == other.shownName && processorName == other.processorName && dirty == other.dirty
+                && baseline == other.baseline && parameters == other.parameters;
         }
     };
 
     std::ostream& operator<< (std::ostream& out, const SlotPicture& p)
     {
-        return out << p.editorName << " / " << p.processorName << (p.dirty ? " dirty" : " clean") << (p.editorDirty ? " (shown dirty)" : "");
+        return out << p.shownName << " / " << p.processorName << (p.dirty ? " dirty" : " clean");
     }
 }
 
@@ -489,7 +482,7 @@ class PresetsThatDoNotLoad : public Presets
 public:
     SlotPicture picture()
     {
-        SlotPicture p { editor->slotNameCopies[0], processorSlotName (0), processor.slotDirty[0].load(), editor->slotDirtyCopies[0], {},
+        SlotPicture p { editor->presetDisplayButton.getButtonText(), processorSlotName (0), processor.slotDirty[0].load(), {},
                         processor.valueTreeState.copyState().toXmlString() };
 
         for (int i = 0; i < VortaneAudioProcessorEditor::numComparedParams; ++i)
@@ -619,8 +612,37 @@ TEST_F (Presets, aPresetLyingInThePresetFolderItselfLoadsAndIsSteppedOver)
         else
             editor->stepPreset (step.direction);
 
-        EXPECT_EQ (editor->slotNameCopies[0], step.loaded);
         EXPECT_EQ (processorSlotName (0), step.loaded);
         EXPECT_NEAR (plain ("vedoPedalVedo"), step.vedo, 1.0e-3f) << step.loaded;
+    }
+}
+
+TEST_F (Presets, theModifiedMarkerShowsHoweverLongTheName)
+{
+    // The display as painted for a slot with this name, modified or not.
+    const auto painted = [this] (const juce::String& name, bool modified)
+    {
+        processor.setSlotInfo (0, name, modified, true, {});
+        editor->refreshPresetDisplay();
+        auto& display = editor->presetDisplayButton;
+        return display.createComponentSnapshot (display.getLocalBounds(), false);
+    };
+
+    const auto samePixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                    return false;
+
+        return true;
+    };
+
+    for (const auto* name : { "User/Kick", "User/A Rather Long Preset Name", "User/An Extremely Long Preset Name That Never Fits" })
+    {
+        const auto clean = painted (name, false);
+        const auto modified = painted (name, true);
+        EXPECT_FALSE (samePixels (clean, modified)) << name << ": the marker was shortened away";
+        EXPECT_TRUE (editor->presetDisplayButton.getButtonText().endsWith (" * ")) << name;
     }
 }

@@ -84,7 +84,7 @@ TEST_F (SlotMenu, copyAndPasteCarryASlotBetweenTwoPluginInstances)
     setPlain ("vedoPedalVedo", 61.0f);
     settle (60);
     ASSERT_TRUE (processor.slotDirty[0].load());
-    ASSERT_TRUE (editor->slotDirtyCopies[0]);
+    ASSERT_EQ (editor->presetDisplayButton.getButtonText(), " Punchy Pancakes * ");
 
     choose (*editor, 0, &QelStateMenu::copyStateRow);
 
@@ -100,8 +100,6 @@ TEST_F (SlotMenu, copyAndPasteCarryASlotBetweenTwoPluginInstances)
     EXPECT_TRUE (otherProcessor.slotDirty[1].load());
     EXPECT_TRUE (otherProcessor.slotHasBaseline[1].load());
     EXPECT_EQ (baselineOf (otherProcessor, 1), baselineOf (processor, 0));
-    EXPECT_EQ (otherEditor.slotNameCopies[1], "Factory/Punchy Pancakes");
-    EXPECT_TRUE (otherEditor.slotDirtyCopies[1]);
 
     // Switching to B there gives the source's live values.
     otherEditor.buttonClicked (&otherEditor.slotBButton);
@@ -179,7 +177,6 @@ TEST_F (SlotMenu, copyAcrossAndResetRefreshTheSlotTheyChanged)
     juce::String nameA, nameB;
     processor.getSlotPresetNames (nameA, nameB);
     EXPECT_EQ (nameB, "Factory/Whisper Smasher");
-    EXPECT_EQ (editor->slotNameCopies[1], "Factory/Whisper Smasher");
     EXPECT_EQ (baselineOf (processor, 1), baselineOf (processor, 0));
 
     // Reset on the active slot: every compared control goes to its default at once, bypass stays.
@@ -187,7 +184,6 @@ TEST_F (SlotMenu, copyAcrossAndResetRefreshTheSlotTheyChanged)
     choose (*editor, 0, &QelStateMenu::resetRow);
     processor.getSlotPresetNames (nameA, nameB);
     EXPECT_EQ (nameA, "Factory/Default");
-    EXPECT_EQ (editor->slotNameCopies[0], "Factory/Default");
     EXPECT_NEAR (plain ("inputGain"), 0.0f, 1.0e-4f);
     EXPECT_NEAR (plain ("outputGain"), 0.0f, 1.0e-4f);
     EXPECT_NEAR (plain ("msDelayForPhase"), 0.0f, 1.0e-4f);
@@ -203,5 +199,4 @@ TEST_F (SlotMenu, keyCCopiesTheActiveSlotAcross)
     juce::String nameA, nameB;
     processor.getSlotPresetNames (nameA, nameB);
     EXPECT_EQ (nameB, "Factory/Glue Factory");
-    EXPECT_EQ (editor->slotNameCopies[1], "Factory/Glue Factory");
 }

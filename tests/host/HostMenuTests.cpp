@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
@@ -37,6 +38,13 @@ const juce::Point<int> slotB { 439, 32 };
 juce::Point<int> presetMenuRow (int row) { return { 56 + 200, 55 + 4 + 28 * row + 14 }; }
 constexpr int glueFactoryRow = 3;
 constexpr int savePresetRow = 7;
+constexpr int savePresetRowWithOneUserPreset = 9;   // below the USER header and its one preset
+
+// The A and B buttons, and the preset display, as painted.
+juce::Rectangle<int> around (juce::Point<int> centre, int width, int height)
+{
+    return juce::Rectangle<int> (width, height).withCentre (centre);
+}
 
 // The slot menu opens under its button, one 32-pixel row per action.
 juce::Point<int> slotMenuRowUnderA (int row) { return { 399, 37 + 32 * row + 16 }; }
@@ -95,8 +103,57 @@ struct XInput
         }
     }
 
+    /** What the X server shows in an area of the screen. */
+    juce::Image grab (juce::Rectangle<int> screenArea) const
+    {
+        juce::Image picture (juce::Image::RGB, screenArea.getWidth(), screenArea.getHeight(), true);
+        XSync (display, False);
+        auto* image = XGetImage (display, DefaultRootWindow (display), screenArea.getX(), screenArea.getY(),
+                                 (unsigned int) screenArea.getWidth(), (unsigned int) screenArea.getHeight(), AllPlanes, ZPixmap);
+
+        if (image == nullptr)
+            return picture;
+
+        for (int y = 0; y < screenArea.getHeight(); ++y)
+        {
+            for (int x = 0; x < screenArea.getWidth(); ++x)
+            {
+                const auto pixel = XGetPixel (image, x, y);
+                picture.setPixelAt (x, y, juce::Colour ((juce::uint8) ((pixel & image->red_mask) >> 16),
+                                                        (juce::uint8) ((pixel & image->green_mask) >> 8),
+                                                        (juce::uint8) (pixel & image->blue_mask)));
+            }
+        }
+
+        XDestroyImage (image);
+        return picture;
+    }
+
     ::Display* display;
 };
+
+/** Pixels of a picture as light as the cream text of a selected header button. */
+int lightPixels (const juce::Image& picture)
+{
+    int count = 0;
+
+    for (int y = 0; y < picture.getHeight(); ++y)
+        for (int x = 0; x < picture.getWidth(); ++x)
+            if (const auto c = picture.getPixelAt (x, y); juce::jmin (c.getRed(), c.getGreen(), c.getBlue()) > 200)
+                ++count;
+
+    return count;
+}
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y) != b.getPixelAt (x, y))
+                return false;
+
+    return true;
+}
 
 /** A host's plug-in window holding the plug-in's editor, where Xvfb's pointer starts away from it. */
 struct HostedEditor
@@ -138,6 +195,17 @@ struct HostedEditor
     juce::Point<int> onScreen (juce::Point<int> inEditor) const { return editor->getScreenPosition() + inEditor; }
 
     void click (juce::Point<int> inEditor, unsigned int button = Button1) const { input.click (onScreen (inEditor), button); }
+
+    /** What the window shows in an area of its own pixels. */
+    juce::Image shown (juce::Rectangle<int> inEditor) const { return input.grab (inEditor + editor->getScreenPosition()); }
+
+    /** Which of A and B the window shows lit: 0, 1, or -1 for neither or both. */
+    int litSlot() const
+    {
+        const auto a = lightPixels (shown (around (slotA, 16, 16))) > 0;
+        const auto b = lightPixels (shown (around (slotB, 16, 16))) > 0;
+        return a == b ? -1 : (a ? 0 : 1);
+    }
 
     /** The normalised values of every parameter, as the host reads them. */
     std::vector<float> values() const
@@ -303,4 +371,86 @@ TEST (HostMenus, copyingAToBAndSwitchingToBKeepsWhatTheHostSees)
 
     for (size_t i = 0; i < inA.size(); ++i)
         EXPECT_NEAR (shown[i], inA[i], 1.0e-6f) << hosted.plugin->getParameters()[(int) i]->getName (64);
+}
+
+TEST (HostMenus, aStateRestoredWithBActiveWhileTheWindowIsOpenShowsB)
+{
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+    ASSERT_TRUE (pumpUntil ([&] { return hosted.litSlot() == 0; })) << "the window opens on A";
+    const auto displayBefore = hosted.shown (around (presetDisplay, 160, 24));
+
+    // A project saved with B active and B on another preset, reloaded while the window is open.
+    VortaneAudioProcessor engine;
+    engine.prepareToPlay (48000.0, 512);
+    engine.selectSlotB();
+    ASSERT_FALSE (engine.isStateA);
+    engine.setSlotPresetNames ("Factory/Default", "Factory/Glue Factory");
+    juce::MemoryBlock engineState;
+    engine.getStateInformation (engineState);
+    const auto hostedState = hostedStateAround (engineState);
+    hosted.plugin->setStateInformation (hostedState.getData(), (int) hostedState.getSize());
+
+    const auto state = pluginState (*hosted.plugin);
+    ASSERT_NE (state, nullptr);
+    ASSERT_EQ (state->getIntAttribute ("isStateA", 1), 0);
+
+    EXPECT_TRUE (pumpUntil ([&] { return hosted.litSlot() == 1; })) << "the window still shows slot " << hosted.litSlot();
+    EXPECT_FALSE (samePixels (hosted.shown (around (presetDisplay, 160, 24)), displayBefore)) << "the display still shows A's preset";
+}
+
+TEST (HostMenus, overwriteAnsweredAfterTheAKeyWritesTheSlotThatWasSaved)
+{
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+
+    // A host prepares the plug-in before it plays: both slots exist, B on the defaults.
+    hosted.plugin->prepareToPlay (48000.0, 512);
+
+    const auto userFolder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                .getChildFile ("qelvox-VORTANE/VORTANE/Presets/User");
+    for (const auto& file : userFolder.findChildFiles (juce::File::findFiles, true, "*.qel"))
+        file.deleteFile();
+
+    const auto asked = userFolder.getChildFile ("Overwrite Me.qel");
+    const juce::ScopeGuard removeAsked { [asked] { asked.deleteFile(); } };
+    ASSERT_TRUE (userFolder.createDirectory());
+    ASSERT_TRUE (asked.replaceWithText (PresetManager::getFactoryPresetXml ("Whisper Smasher.qel")));
+    const auto older = asked.loadFileAsString();
+
+    // Slot A's own setting, which the save is about.
+    auto* vedo = hosted.parameterNamed ("Vedo");
+    ASSERT_NE (vedo, nullptr);
+    vedo->setValueNotifyingHost (0.8125f);
+    testing_support::pumpMessages (200);
+
+    hosted.click (presetDisplay);
+    hosted.click (presetMenuRow (savePresetRowWithOneUserPreset));
+    testing_support::pumpMessages (300);
+    hosted.input.type ("Overwrite Me");
+    hosted.input.key (XK_Return);
+    testing_support::pumpMessages (300);
+    ASSERT_EQ (asked.loadFileAsString(), older) << "the name exists: the window asks before it writes";
+
+    // The A key behind the question, then Return answers "Overwrite".
+    hosted.input.key (XK_a);
+    testing_support::pumpMessages (200);
+    hosted.input.key (XK_Return);
+
+    ASSERT_TRUE (pumpUntil ([&] { return asked.loadFileAsString() != older; })) << "nothing was written";
+
+    const auto xml = juce::parseXML (asked);
+    ASSERT_NE (xml, nullptr);
+    auto* vedoParam = xml->getChildByAttribute ("id", "vedoPedalVedo");
+    ASSERT_NE (vedoParam, nullptr);
+    VortaneAudioProcessor engine;
+    auto* engineVedo = engine.valueTreeState.getParameter ("vedoPedalVedo");
+    EXPECT_NEAR (engineVedo->convertTo0to1 ((float) vedoParam->getDoubleAttribute ("value")), 0.8125f, 1.0e-3f)
+        << "the file holds another slot's settings";
+
+    const auto state = pluginState (*hosted.plugin);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("slotPresetA"), "User/Overwrite Me");
+    EXPECT_NE (state->getStringAttribute ("slotPresetB"), "User/Overwrite Me");
+    EXPECT_EQ (state->getIntAttribute ("isStateA", 0), 1);
 }

@@ -97,16 +97,6 @@ namespace
         return std::sqrt (sum / juce::jmax (1, count));
     }
 
-    // A hosted VST3's state wraps the plug-in's own ("IComponent").
-    juce::MemoryBlock hostedStateAround (const juce::MemoryBlock& pluginState)
-    {
-        juce::XmlElement wrapper ("VST3PluginState");
-        wrapper.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
-        juce::MemoryBlock hostedState;
-        juce::AudioProcessor::copyXmlToBinary (wrapper, hostedState);
-        return hostedState;
-    }
-
     // Plain value of one parameter as a slot stores it (the slot's base-64 parameter state).
     double slotValue (const juce::XmlElement& pluginState, const char* slot, const char* id)
     {

@@ -49,6 +49,16 @@ namespace hosttest
         return juce::AudioProcessor::getXmlFromBinary (component.getData(), (int) component.getSize());
     }
 
+    /** A hosted VST3's state around the plug-in's own ("IComponent"), as a host stores it. */
+    inline juce::MemoryBlock hostedStateAround (const juce::MemoryBlock& pluginState)
+    {
+        juce::XmlElement wrapper ("VST3PluginState");
+        wrapper.createNewChildElement ("IComponent")->addTextElement (pluginState.toBase64Encoding());
+        juce::MemoryBlock hostedState;
+        juce::AudioProcessor::copyXmlToBinary (wrapper, hostedState);
+        return hostedState;
+    }
+
     /** What the plug-in saves right now, read from inside the host's state. */
     inline std::unique_ptr<juce::XmlElement> pluginState (juce::AudioPluginInstance& plugin)
     {

@@ -68,7 +68,7 @@ namespace
     };
 }
 
-TEST_F (ShownEditor, aChangeMessageCopiesBothSlotNamesAndModifiedFlags)
+TEST_F (ShownEditor, aChangeMessageShowsTheSlotNamesAndModifiedFlags)
 {
     auto& e = *editor;
     ASSERT_TRUE (e.isShowing());
@@ -77,18 +77,15 @@ TEST_F (ShownEditor, aChangeMessageCopiesBothSlotNamesAndModifiedFlags)
     restoreHostStateWithSlotNames ("User/Drums/Kick", "Factory/Glue Factory");
     testing_support::pumpMessages (50);
 
-    EXPECT_EQ (e.slotNameCopies[0], "User/Drums/Kick");
-    EXPECT_EQ (e.slotNameCopies[1], "Factory/Glue Factory");
     EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Kick ");
 
     // Slot B reported modified: its flag arrives too and shows once B is the active slot.
     processor.setSlotInfo (1, "Factory/Glue Factory", true, true, { 0.1f, 0.2f });
     testing_support::pumpMessages (50);
-    EXPECT_TRUE (e.slotDirtyCopies[1]);
-    EXPECT_FALSE (e.slotDirtyCopies[0]);
+    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Kick ");
 
     click (e.slotBButton);
-    EXPECT_EQ (e.activeSlot, 1);
+    EXPECT_TRUE (e.slotBButton.selected);
     EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory * ");
 
     // Many messages before the update runs make one update with the latest names.
@@ -122,7 +119,6 @@ TEST_F (ShownEditor, aChangeMessageThatArrivesWhileHiddenIsAppliedWhenTheWindowS
     e.setVisible (true);
     EXPECT_TRUE (e.isTimerRunning());
     EXPECT_EQ (e.presetDisplayButton.getButtonText(), " While Hidden ");
-    EXPECT_EQ (e.slotNameCopies[1], "User/Other");
     EXPECT_FALSE (e.pendingSlotUpdate.load());
 }
 

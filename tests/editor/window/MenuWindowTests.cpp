@@ -76,7 +76,7 @@ TEST_F (OnScreenMenus, theShortcutKeyTable)
         { "Shift+I closes it", letter ('I', shift), true, [&] { return ! editor->advancedPanel.isVisible() && ! editor->advancedToggleButton.getToggleState(); } },
         { "C copies A to B", letter ('c'), true, [&] { juce::String a, b; processor.getSlotPresetNames (a, b); return b == "Factory/Glue Factory"; } },
         { "A switches to B", letter ('A', shift), true, [&] { return ! processor.isStateA && editor->slotBButton.selected && ! editor->slotAButton.selected; } },
-        { "Ctrl+Alt+A switches back", letter ('a', ctrl | alt), true, [&] { return processor.isStateA && editor->slotAButton.selected && editor->activeSlot == 0; } },
+        { "Ctrl+Alt+A switches back", letter ('a', ctrl | alt), true, [&] { return processor.isStateA && editor->slotAButton.selected && ! editor->slotBButton.selected; } },
         { "B bypasses in one gesture", letter ('b'), true, [&] { return plain ("bypassOn") > 0.5f && recorder.isOneGesture ("bypassOn"); } },
         { "B again ends the bypass", letter ('b'), true, [&] { return plain ("bypassOn") < 0.5f; } },
         { "Shift+Right steps on", shiftRight, true, [&] { return activeName() == "Factory/Punchy Pancakes"; } },
