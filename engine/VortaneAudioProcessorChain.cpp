@@ -409,14 +409,12 @@ void VortaneAudioProcessor::latchControls() noexcept
     if (isLoadingState.load())
         return;
 
+    // A load that began during the copy may already have changed some of the values. Reading them
+    // with acquire makes its raised flag visible to the check below whenever one of them was read.
     float values[numControls];
 
     for (int i = 0; i < numControls; ++i)
-        values[i] = liveControls[i] != nullptr ? liveControls[i]->load (std::memory_order_relaxed) : 0.0f;
-
-    // A load that began during the copy may already have changed some of the values: the fence
-    // makes its raised flag visible to the check below whenever one of its values was read.
-    std::atomic_thread_fence (std::memory_order_acquire);
+        values[i] = liveControls[i] != nullptr ? liveControls[i]->load (std::memory_order_acquire) : 0.0f;
 
     if (isLoadingState.load())
         return;
