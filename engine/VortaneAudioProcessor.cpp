@@ -56,20 +56,26 @@ VortaneAudioProcessor::~VortaneAudioProcessor()
 
 void VortaneAudioProcessor::cacheParameterPointers()
 {
-    inputGainRaw       = valueTreeState.getRawParameterValue (ParamIds::inputGain);
-    sensitivityRaw     = valueTreeState.getRawParameterValue (ParamIds::pedalSensitivity);
-    vedoRaw            = valueTreeState.getRawParameterValue (ParamIds::pedalVedo);
-    pedalOutputRaw     = valueTreeState.getRawParameterValue (ParamIds::pedalOutput);
-    outputGainRaw      = valueTreeState.getRawParameterValue (ParamIds::outputGain);
-    bypassRaw          = valueTreeState.getRawParameterValue (ParamIds::bypassOn);
-    limiterModeRaw     = valueTreeState.getRawParameterValue (ParamIds::limiterMode);
-    channelModeRaw     = valueTreeState.getRawParameterValue (ParamIds::channelMode);
-    filterPlacementRaw = valueTreeState.getRawParameterValue (ParamIds::filterPlacement);
-    hpfRaw             = valueTreeState.getRawParameterValue (ParamIds::hpfHz);
-    lpfRaw             = valueTreeState.getRawParameterValue (ParamIds::lpfHz);
-    polarityRaw        = valueTreeState.getRawParameterValue (ParamIds::wetPolarity);
-    delayMsRaw         = valueTreeState.getRawParameterValue (ParamIds::delayMs);
-    mixRaw             = valueTreeState.getRawParameterValue (ParamIds::globalMix);
+    std::atomic<float>** const chainValues[numControls] {
+        &inputGainRaw, &sensitivityRaw, &vedoRaw, &pedalOutputRaw, &outputGainRaw, &bypassRaw, &limiterModeRaw,
+        &channelModeRaw, &filterPlacementRaw, &hpfRaw, &lpfRaw, &polarityRaw, &delayMsRaw, &mixRaw
+    };
+
+    const char* const ids[numControls] {
+        ParamIds::inputGain, ParamIds::pedalSensitivity, ParamIds::pedalVedo, ParamIds::pedalOutput,
+        ParamIds::outputGain, ParamIds::bypassOn, ParamIds::limiterMode, ParamIds::channelMode,
+        ParamIds::filterPlacement, ParamIds::hpfHz, ParamIds::lpfHz, ParamIds::wetPolarity,
+        ParamIds::delayMs, ParamIds::globalMix
+    };
+
+    // A missing parameter leaves its pointer null, which the chain reads as the neutral value.
+    for (int i = 0; i < numControls; ++i)
+    {
+        liveControls[i] = valueTreeState.getRawParameterValue (ids[i]);
+        *chainValues[i] = liveControls[i] != nullptr ? &latchedControls[i] : nullptr;
+    }
+
+    latchControls();
 }
 
 //==================================================================================================
@@ -86,6 +92,11 @@ int VortaneAudioProcessor::getCurrentProgram()                               { r
 void VortaneAudioProcessor::setCurrentProgram (int)                          {}
 const juce::String VortaneAudioProcessor::getProgramName (int)               { return "Default"; }
 void VortaneAudioProcessor::changeProgramName (int, const juce::String&)     {}
+
+juce::AudioProcessorParameter* VortaneAudioProcessor::getBypassParameter() const
+{
+    return valueTreeState.getParameter (ParamIds::bypassOn);
+}
 
 bool VortaneAudioProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
@@ -108,4 +119,10 @@ void VortaneAudioProcessor::handleAsyncUpdate()
 {
     stateChangePending = false;
     sendChangeMessage();
+}
+
+void VortaneAudioProcessor::sendUnsentDirtyChange()
+{
+    if (dirtyChangeUnsent.exchange (false))
+        triggerStateChanged();
 }

@@ -62,6 +62,9 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    /** "bypassOn": the host's bypass is the pedal's footswitch, smoothed like any other move. */
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+
     //==============================================================================================
     /** Queues one change message for the editor; any number of calls before it is delivered
         coalesce into one. Any thread. */
@@ -124,6 +127,7 @@ private:
     //==============================================================================================
     void timerCallback() override;
     void handleAsyncUpdate() override;
+    void sendUnsentDirtyChange();
     void parameterChanged (const juce::String& parameterID, float newValue) override;   // any thread
 
     void cacheParameterPointers();
@@ -140,6 +144,8 @@ private:
     juce::CriticalSection slotSwitchLock;
     juce::SpinLock slotBlobLock;
 
+    // The plain values that the signal chain reads: copies of the parameters' own values, which
+    // processBlock takes at the start of each block (latchControls).
     std::atomic<float>* inputGainRaw = nullptr;
     std::atomic<float>* sensitivityRaw = nullptr;
     std::atomic<float>* vedoRaw = nullptr;
@@ -155,6 +161,13 @@ private:
     std::atomic<float>* delayMsRaw = nullptr;
     std::atomic<float>* mixRaw = nullptr;
 
+    // The parameters' own values, and the copies that the pointers above point at. While a state
+    // replaces the tree the copies are left alone, so the chain runs on with the settings of the
+    // last block and the new state ramps in once it is whole.
+    static constexpr int numControls = 14;
+    std::atomic<float>* liveControls[numControls] {};
+    std::atomic<float> latchedControls[numControls] {};
+
     double lastAudioTime = 0.0, lastTimerTime = 0.0;
 
     juce::MemoryBlock slotBlobA, slotBlobB;
@@ -169,6 +182,10 @@ private:
     std::atomic<juce::uint32> dirtyCheckHoldUntilMs { 0 };
 
     std::atomic<bool> stateChangePending { false };
+
+    // A dirty flag that flipped where no message may be posted (host automation moves parameters on
+    // the audio thread); the timer sends the change message.
+    std::atomic<bool> dirtyChangeUnsent { false };
     std::atomic<bool> isApplyingState { false };
 
     //==============================================================================================
@@ -224,7 +241,8 @@ private:
     void applyCutoffsAndDelay (const ChainBlock&) noexcept;
 
     // Signal chain helpers (audio thread)
-    void processLoadingBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;
+    void latchControls() noexcept;
+    void processUnpreparedBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;
     void processChainBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;
 
 public:

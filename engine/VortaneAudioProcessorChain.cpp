@@ -350,6 +350,7 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     const auto fs = workingSampleRate (sampleRate);
     const auto fsf = (float) fs;
     preparedBlockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
+    latchControls();
 
     // Empty slots are filled once from the live state, so that the first switch has something to recall.
     fillEmptySlots();
@@ -469,17 +470,19 @@ void VortaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
 
     transportActive.store (playing, std::memory_order_relaxed);
 
+    latchControls();
+
     // Before the first prepareToPlay there is no delay storage and there are no filter states, so
-    // the audio is only sanitised and metered, as while a state loads.
-    if (isLoadingState.load() || preparedBlockSize <= 0)
-        processLoadingBlock (buffer, numChannels, fs);
+    // the audio is only sanitised and metered.
+    if (preparedBlockSize <= 0)
+        processUnpreparedBlock (buffer, numChannels, fs);
     else
         processChainBlock (buffer, numChannels, fs);
 
     lastAudioTime = nowInSeconds();
 }
 
-void VortaneAudioProcessor::processLoadingBlock (juce::AudioBuffer<float>& buffer, int numChannels, double fs) noexcept
+void VortaneAudioProcessor::processUnpreparedBlock (juce::AudioBuffer<float>& buffer, int numChannels, double fs) noexcept
 {
     const auto rawInputDb = inputGainRaw != nullptr ? inputGainRaw->load (std::memory_order_relaxed) : 0.0f;
     const auto inputGain = rawInputDb > -100.0f ? std::pow (10.0f, rawInputDb / 20.0f) : 0.0f;
@@ -506,6 +509,27 @@ void VortaneAudioProcessor::processLoadingBlock (juce::AudioBuffer<float>& buffe
 
     ChainStages::updateMeter (inputMeterLevel, inputMeterPosition, inputPeak, fs, numSamples);
     ChainStages::updateMeter (outputMeterLevel, outputMeterPosition, outputPeak, fs, numSamples);
+}
+
+void VortaneAudioProcessor::latchControls() noexcept
+{
+    // While a state replaces the tree its values arrive one by one: the chain keeps the last
+    // block's settings until the state is whole, then the new values ramp in.
+    if (isLoadingState.load())
+        return;
+
+    // A load that began during the copy may already have changed some of the values. Reading them
+    // with acquire makes its raised flag visible to the check below whenever one of them was read.
+    float values[numControls];
+
+    for (int i = 0; i < numControls; ++i)
+        values[i] = liveControls[i] != nullptr ? liveControls[i]->load (std::memory_order_acquire) : 0.0f;
+
+    if (isLoadingState.load())
+        return;
+
+    for (int i = 0; i < numControls; ++i)
+        latchedControls[i].store (values[i], std::memory_order_relaxed);
 }
 
 /** What the stages of one chain block share: its channels and peaks, the settings that hold for
@@ -890,6 +914,8 @@ void VortaneAudioProcessor::finishChainBlock (const ChainBlock& block) noexcept
 //==================================================================================================
 void VortaneAudioProcessor::timerCallback()
 {
+    sendUnsentDirtyChange();
+
     const auto now = nowInSeconds();
     const auto since = now - lastAudioTime;
 

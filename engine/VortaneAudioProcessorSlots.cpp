@@ -387,8 +387,10 @@ void VortaneAudioProcessor::updateSlotDirty (int slot)
         }
     }
 
+    // Host automation flips the flag on the audio thread, where posting a message would lock and
+    // write to the message queue: the timer sends the change message instead.
     if (slotDirty[slot].exchange (dirty) != dirty)
-        triggerStateChanged();
+        dirtyChangeUnsent = true;
 }
 
 void VortaneAudioProcessor::parameterChanged (const juce::String& parameterID, float)
@@ -478,7 +480,8 @@ void VortaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
     root.setAttribute ("uiShortcutsEnabled", uiShortcutsEnabled ? 1 : 0);
 
     // Bypass is no slot's setting, but a project must reopen with the pedal as it was left.
-    root.setAttribute ("bypassOn", bypassRaw != nullptr && bypassRaw->load() >= 0.5f ? 1 : 0);
+    const auto* bypass = getBypassParameter();
+    root.setAttribute ("bypassOn", bypass != nullptr && bypass->getValue() >= 0.5f ? 1 : 0);
 
     juce::MemoryBlock live;
     captureParameterState (live);

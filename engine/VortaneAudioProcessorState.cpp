@@ -16,9 +16,6 @@ void VortaneAudioProcessor::captureParameterState (juce::MemoryBlock& dest)
 
 bool VortaneAudioProcessor::applyParameterState (const juce::MemoryBlock& blob)
 {
-    isLoadingState = true;
-    isApplyingState = true;
-
     if (blob.isEmpty() || blob.getSize() > maxSlotBlobBytes)
     {
         finishStateLoad();
@@ -40,6 +37,10 @@ bool VortaneAudioProcessor::applyParameterState (const juce::MemoryBlock& blob)
     readParamValues (incoming);
     copyParamById (live, incoming, "bypassOn");
 
+    // The flags go up only now that the state is known to be whole: while they are up the audio
+    // thread holds the last block's settings and the dirty check ignores the burst of changes.
+    isLoadingState = true;
+    isApplyingState = true;
     valueTreeState.replaceState (incoming);   // takes the tree's lock
 
     finishStateLoad();

@@ -60,7 +60,7 @@ TEST (ProcessorShell, answersTheSimpleHostQuestions)
     EXPECT_FALSE (processor.acceptsMidi());
     EXPECT_FALSE (processor.producesMidi());
     EXPECT_TRUE (processor.hasEditor());
-    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+    EXPECT_EQ (processor.getBypassParameter(), processor.valueTreeState.getParameter ("bypassOn"));
 
     // One program; it has a name, which VST3 requires, and nothing changes it.
     EXPECT_EQ (processor.getNumPrograms(), 1);

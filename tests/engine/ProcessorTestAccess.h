@@ -37,7 +37,8 @@ public:
     static juce::MemoryBlock& chainSlotBlob (VortaneAudioProcessor& p, int slot) { return slot == 0 ? p.slotBlobA : p.slotBlobB; }
 
     // A/B slots: the dirty-check hold, the loading flag, the preset-loaded handler and synchronous
-    // delivery of the queued change message.
+    // delivery of the queued change message (a flipped dirty flag's included, which the processor's
+    // timer would send).
     static void setSlotDirtyCheckHold (VortaneAudioProcessor& p, juce::uint32 until) { p.dirtyCheckHoldUntilMs = until; }
     static juce::uint32 getSlotDirtyCheckHold (VortaneAudioProcessor& p)              { return p.dirtyCheckHoldUntilMs; }
     static void setSlotLoadingFlag (VortaneAudioProcessor& p, bool loading)           { p.isLoadingState = loading; }
@@ -46,6 +47,7 @@ public:
 
     static void deliverSlotChangeMessages (VortaneAudioProcessor& p)
     {
+        p.sendUnsentDirtyChange();
         p.handleUpdateNowIfNeeded();
         p.dispatchPendingMessages();
     }

@@ -169,25 +169,82 @@ TEST (SignalChainHostile, blocksBeforePrepareOnlySanitise)
 }
 
 //==================================================================================================
-TEST (SignalChainLoading, audioPassesUnchangedWhileAStateLoads)
+TEST (SignalChainLoading, aBlockWhileAStateLoadsRunsTheChainWithTheLastBlocksSettings)
 {
-    VortaneAudioProcessor p;
-    setParam (p, ParamIds::inputGain, -6.0f);
-    setParam (p, ParamIds::globalMix, 100.0f);
-    prepare (p, 48000.0, 512);
+    // Two processors hear the same sine; one of them takes a state that is still being applied.
+    // While the flag is up its half-applied values must not reach the chain, and nothing may pass
+    // dry: the block is the one the other processor makes with the settings it already had.
+    struct Case { const char* name; float bypass, mix; bool dry; };
 
-    Access::chainIsLoadingState (p) = true;
-    auto input = sine (2, 512, 48000.0, 1000.0f, 0.5f);
-    input.setSample (0, 3, std::numeric_limits<float>::quiet_NaN());
-    auto buffer = input;
-    process (p, buffer);
-    input.setSample (0, 3, 0.0f);
+    const Case cases[] {
+        { "processing", 0.0f, 100.0f, false },
+        { "bypassed",   1.0f, 100.0f, true },
+        { "mix 0",      0.0f, 0.0f,   true },
+    };
 
-    for (int ch = 0; ch < 2; ++ch)
-        EXPECT_TRUE (bitEqual (input, buffer, ch, 0, 512));
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VortaneAudioProcessor loading, steady;
 
-    const auto peak = buffer.getMagnitude (0, 512);
-    EXPECT_FLOAT_EQ (p.outputMeterLevel.load(), peak);
-    EXPECT_NEAR (p.inputMeterLevel.load(), peak * juce::Decibels::decibelsToGain (-6.0f), 1.0e-6f);
-    EXPECT_FLOAT_EQ (Access::chainPedalGain (p)[0], 1.0f);
+        for (auto* p : { &loading, &steady })
+        {
+            setParam (*p, ParamIds::bypassOn, c.bypass);
+            setParam (*p, ParamIds::globalMix, c.mix);
+            setParam (*p, ParamIds::outputGain, -20.0f);
+            prepare (*p, 48000.0, 128);
+        }
+
+        const auto input = sine (2, 128 * 8, 48000.0, 1000.0f, 0.5f);
+        auto blockOf = [&input] (int index)
+        {
+            juce::AudioBuffer<float> block (2, 128);
+
+            for (int ch = 0; ch < 2; ++ch)
+                block.copyFrom (ch, 0, input, ch, index * 128, 128);
+
+            return block;
+        };
+
+        for (int index = 0; index < 4; ++index)
+        {
+            auto a = blockOf (index), b = blockOf (index);
+            process (loading, a);
+            process (steady, b);
+        }
+
+        Access::chainIsLoadingState (loading) = true;
+        setParam (loading, ParamIds::inputGain, 3.0f);
+        setParam (loading, ParamIds::outputGain, -17.0f);
+        setParam (loading, ParamIds::hpfHz, 500.0f);
+        setParam (loading, ParamIds::limiterMode, 2.0f);
+
+        for (int index = 4; index < 6; ++index)
+        {
+            auto a = blockOf (index), b = blockOf (index);
+            process (loading, a);
+            process (steady, b);
+
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                EXPECT_TRUE (bitEqual (a, b, ch, 0, 128)) << "block " << index;
+                EXPECT_EQ (bitEqual (a, blockOf (index), ch, 0, 128), c.dry) << "block " << index;
+            }
+        }
+
+        // Once the state is whole its values ramp in from where the chain stood.
+        Access::chainIsLoadingState (loading) = false;
+        auto a = blockOf (6), b = blockOf (6);
+        process (loading, a);
+        process (steady, b);
+
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            EXPECT_EQ (bitEqual (a, b, ch, 0, 128), c.dry);
+            EXPECT_EQ (bitEqual (a, blockOf (6), ch, 0, 128), c.dry);
+
+            for (int i = 0; i < 8; ++i)
+                EXPECT_NEAR (a.getSample (ch, i), b.getSample (ch, i), 0.02f * b.getMagnitude (ch, 0, 128)) << i;
+        }
+    }
 }

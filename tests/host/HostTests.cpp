@@ -144,11 +144,11 @@ TEST (HostedPlugin, listsFourteenParametersWithNamesGroupsAndDefaults)
     auto plugin = loadPlugin();
     ASSERT_NE (plugin, nullptr);
 
-    // The VST3 wrapper appends a bypass of its own for the host; ours are the first fourteen.
+    // The host's bypass is the pedal's own "Bypass": the wrapper adds none of its own.
     const auto& parameters = plugin->getParameters();
     const auto numOwn = (int) std::size (expectedParameters);
-    ASSERT_EQ (parameters.size(), numOwn + 1);
-    ASSERT_EQ (plugin->getBypassParameter(), parameters[numOwn]);
+    ASSERT_EQ (parameters.size(), numOwn);
+    ASSERT_EQ (plugin->getBypassParameter(), parameters[0]);
 
     for (int i = 0; i < numOwn; ++i)
     {
@@ -264,6 +264,33 @@ TEST (HostedPlugin, shapesADrumLoopExactlyAsTheEngineDoesAndBypassGivesTheDrySig
 
     EXPECT_GT (rmsDifference (fading, dry), 0.0);
     EXPECT_EQ (rmsDifference (bypassed, dry), 0.0);
+}
+
+TEST (HostedPlugin, theHostsBypassSwitchIsTheFootswitch)
+{
+    // Switched by the host, the bypass fades to the dry signal as the footswitch does, and the
+    // project saves the pedal as bypassed.
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 512;
+    const auto dry = makeDrumLoop (sampleRate, blockSize * 4);
+
+    auto plugin = loadPlugin (sampleRate, blockSize);
+    ASSERT_NE (plugin, nullptr);
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+
+    plugin->prepareToPlay (sampleRate, blockSize);
+    processInBlocks (*plugin, dry, blockSize);
+    bypass->setValueNotifyingHost (1.0f);
+
+    const auto switched = processInBlocks (*plugin, dry, blockSize);
+    EXPECT_GT (rmsDifference (switched, dry), 0.0);
+    EXPECT_EQ (rmsDifference (switched, dry, blockSize * 2), 0.0);   // 20 ms later the output is the input
+
+    EXPECT_EQ (plugin->getParameters()[0]->getValue(), 1.0f);
+    const auto saved = pluginState (*plugin);
+    ASSERT_NE (saved, nullptr);
+    EXPECT_EQ (saved->getStringAttribute ("bypassOn"), "1");
 }
 
 TEST (HostedPlugin, hostStateCarriesBothSlotsIntoASecondInstance)

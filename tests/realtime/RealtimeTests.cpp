@@ -1,11 +1,17 @@
-// processBlock must never allocate, free or wait on a lock. This executable replaces the C heap
-// functions, the global operator new/delete and the pthread mutex calls with counting versions;
-// the counters only count on a thread that has armed them, and only processBlock runs armed.
+// processBlock must never allocate, free, wait on a lock or make a system call. This executable
+// replaces the C heap functions, the global operator new/delete, the pthread mutex calls and the
+// calls that write to a pipe or give up the processor with counting versions; the counters only
+// count on a thread that has armed them, and only the code under test runs armed.
 
 #include "engine/SignalChainTestSupport.h"
+#include "support/MessagePump.h"
 
 #include <dlfcn.h>
 #include <pthread.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <sys/uio.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
@@ -26,7 +32,7 @@ extern "C"
 namespace
 {
     thread_local bool armed = false;
-    std::atomic<int> heapCalls { 0 }, lockCalls { 0 };
+    std::atomic<int> heapCalls { 0 }, lockCalls { 0 }, systemCalls { 0 };
 
     void noteHeap() noexcept
     {
@@ -40,8 +46,18 @@ namespace
             lockCalls.fetch_add (1, std::memory_order_relaxed);
     }
 
+    void noteSystemCall() noexcept
+    {
+        if (armed)
+            systemCalls.fetch_add (1, std::memory_order_relaxed);
+    }
+
     using MutexFunction = int (*) (pthread_mutex_t*);
     using CondWaitFunction = int (*) (pthread_cond_t*, pthread_mutex_t*);
+    using WriteFunction = ssize_t (*) (int, const void*, size_t);
+    using WritevFunction = ssize_t (*) (int, const iovec*, int);
+    using SendFunction = ssize_t (*) (int, const void*, size_t, int);
+    using YieldFunction = int (*)();
 
     // Other static initialisers may lock before this file's run, so the real functions are looked
     // up on first use; every scenario locks unarmed first, so no lookup happens inside a block.
@@ -61,17 +77,37 @@ namespace
 
     std::atomic<MutexFunction> realMutexLock { nullptr }, realMutexTryLock { nullptr };
     std::atomic<CondWaitFunction> realCondWait { nullptr };
+    std::atomic<WriteFunction> realWrite { nullptr };
+    std::atomic<WritevFunction> realWritev { nullptr };
+    std::atomic<SendFunction> realSend { nullptr };
+    std::atomic<YieldFunction> realYield { nullptr };
+
+    struct Counts
+    {
+        int heap = 0, locks = 0, systemCalls = 0;
+
+        bool operator== (const Counts& other) const
+        {
+            return heap == other.heap && locks == other.locks && systemCalls == other.systemCalls;
+        }
+    };
+
+    std::ostream& operator<< (std::ostream& out, const Counts& c)
+    {
+        return out << c.heap << " heap, " << c.locks << " mutex, " << c.systemCalls << " system calls";
+    }
 
     /** Counts what one run of the callback did on this thread. */
     template <typename Callback>
-    std::pair<int, int> countCalls (Callback&& callback)
+    Counts countCalls (Callback&& callback)
     {
         heapCalls = 0;
         lockCalls = 0;
+        systemCalls = 0;
         armed = true;
         callback();
         armed = false;
-        return { heapCalls.load(), lockCalls.load() };
+        return { heapCalls.load(), lockCalls.load(), systemCalls.load() };
     }
 }
 
@@ -107,6 +143,31 @@ extern "C"
     {
         noteLock();
         return nextSymbol (realCondWait, "pthread_cond_wait") (condition, mutex);
+    }
+
+    // JUCE's message queue wakes the message thread by writing to a socket pair.
+    ssize_t write (int file, const void* data, size_t size)
+    {
+        noteSystemCall();
+        return nextSymbol (realWrite, "write") (file, data, size);
+    }
+
+    ssize_t writev (int file, const iovec* parts, int count)
+    {
+        noteSystemCall();
+        return nextSymbol (realWritev, "writev") (file, parts, count);
+    }
+
+    ssize_t send (int socket, const void* data, size_t size, int flags)
+    {
+        noteSystemCall();
+        return nextSymbol (realSend, "send") (socket, data, size, flags);
+    }
+
+    int sched_yield()
+    {
+        noteSystemCall();
+        return nextSymbol (realYield, "sched_yield")();
     }
 }
 
@@ -164,10 +225,13 @@ TEST (RealTime, countersSeeHeapAndMutexCalls)
         juce::String text ("a string long enough to need the heap, whatever the small-string rules");
         text << juce::String (42);
         const juce::ScopedLock lock (section);
+        std::this_thread::yield();
+        [[maybe_unused]] const auto written = ::write (-1, "", 0);
     });
 
-    EXPECT_GT (counts.first, 0);
-    EXPECT_GT (counts.second, 0);
+    EXPECT_GT (counts.heap, 0);
+    EXPECT_GT (counts.locks, 0);
+    EXPECT_EQ (counts.systemCalls, 2);
 }
 
 TEST (RealTime, processBlockNeitherAllocatesNorLocks)
@@ -207,8 +271,7 @@ TEST (RealTime, processBlockNeitherAllocatesNorLocks)
             }
 
             const auto counts = countCalls ([&] { p.processBlock (audio, midi); });
-            ASSERT_EQ (counts.first, 0) << "heap calls in round " << round;
-            ASSERT_EQ (counts.second, 0) << "mutex calls in round " << round;
+            ASSERT_EQ (counts, Counts {}) << "in round " << round;
         }
     }
 }
@@ -260,10 +323,73 @@ TEST (RealTime, slotDirtyCheckOnAutomationNeitherAllocatesNorLocks)
             parameter->setValue (parameter->getValue() + (step % 2 == 0 ? 1.0e-6f : -1.0e-6f));
 
             const auto counts = countCalls ([&] { Access::callSlotParameterChanged (p, id, parameter->getValue()); });
-            ASSERT_EQ (counts.first, 0) << "heap calls for " << id << " at step " << step;
-            ASSERT_EQ (counts.second, 0) << "mutex calls for " << id << " at step " << step;
+            ASSERT_EQ (counts, Counts {}) << "for " << id << " at step " << step;
         }
     }
 
     EXPECT_FALSE (p.slotDirty[0]);
+}
+
+TEST (RealTime, automationThatFlipsTheDirtyFlagPostsNothingOnTheAudioThread)
+{
+    // Host automation arrives as setValueNotifyingHost on the audio thread. JUCE's own part of that
+    // path takes the parameter's and the tree's listener locks, which the plug-in cannot avoid; so
+    // each move that flips the slot's dirty flag is counted against a move of the same parameter that
+    // leaves the flag as it is, and may cost nothing more. The plug-in's listener on its own, called
+    // directly, may cost nothing at all. The change message comes later, from the message thread.
+    struct ChangeCounter final : juce::ChangeListener
+    {
+        void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+        int count = 0;
+    };
+
+    VortaneAudioProcessor p;
+    prepare (p, 48000.0, 512, 2);
+    p.captureSlotBaseline (0);
+    Access::deliverSlotChangeMessages (p);
+
+    ChangeCounter changes;
+    p.addChangeListener (&changes);
+
+    const juce::String hpfId (ParamIds::hpfHz);
+    auto* hpf = p.valueTreeState.getParameter (hpfId);
+    const auto atBaseline = hpf->getValue();
+    const auto showingTheSame = hpf->convertTo0to1 (10.3f);   // still shows 10 Hz
+    const auto moved = hpf->convertTo0to1 (200.0f);
+
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE (round);
+        const auto delivered = changes.count;
+
+        std::async (std::launch::async, [&]
+        {
+            if (round == 0)
+                for (int i = 0; i < 4; ++i)
+                    for (auto value : { showingTheSame, atBaseline })
+                        hpf->setValueNotifyingHost (value);
+
+            const auto unflipped = countCalls ([&] { hpf->setValueNotifyingHost (showingTheSame); });
+            const auto dirtying = countCalls ([&] { hpf->setValueNotifyingHost (moved); });
+            EXPECT_TRUE (p.slotDirty[0]);
+            const auto cleaning = countCalls ([&] { hpf->setValueNotifyingHost (atBaseline); });
+            EXPECT_FALSE (p.slotDirty[0]);
+
+            EXPECT_EQ (unflipped.heap, 0);
+            EXPECT_EQ (unflipped.systemCalls, 0);
+            EXPECT_EQ (dirtying, unflipped);
+            EXPECT_EQ (cleaning, unflipped);
+
+            hpf->setValue (moved);
+            EXPECT_EQ (countCalls ([&] { Access::callSlotParameterChanged (p, hpfId, 200.0f); }), Counts {});
+            EXPECT_TRUE (p.slotDirty[0]);
+            hpf->setValue (atBaseline);
+            EXPECT_EQ (countCalls ([&] { Access::callSlotParameterChanged (p, hpfId, 10.0f); }), Counts {});
+            EXPECT_FALSE (p.slotDirty[0]);
+        }).wait();
+
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return changes.count > delivered; }, 5000));
+    }
+
+    p.removeChangeListener (&changes);
 }

@@ -322,3 +322,87 @@ TEST (SlotThreads, aStateRestoredDuringTheFirstPreparationKeepsItsSlots)
 
     EXPECT_EQ (lost, 0) << "of " << firstPreparationRuns << " runs";
 }
+
+// An audio thread processes a half-scale 1 kHz sine in 128-sample blocks without a pause while the
+// message thread switches between two identical slots, the output at -20 dB. Identical slots
+// sound identical, so every block has the same level; a block that left the chain would come out
+// at the input's level, 20 dB louder. Each switch waits for blocks to run after the last one, so
+// every switch has blocks running against it.
+TEST (SlotThreads, switchingBetweenIdenticalSlotsLetsNoBlockThroughUnprocessed)
+{
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 128;
+    constexpr int settlingBlocks = 400;   // about a second: the pedal's gain has long settled
+    constexpr int switches = 200;
+    constexpr float jumpDb = 1.0f;
+
+    VortaneAudioProcessor p;
+    setPlain (p, ParamIds::outputGain, -20.0f);
+    p.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    p.prepareToPlay (sampleRate, blockSize);   // fills both slots with the live state
+    ASSERT_TRUE (sameSetting (settingOf (p, 0), settingOf (p, 1)));
+
+    std::atomic<bool> stop { false };
+    std::atomic<int> blocksDone { 0 }, jumps { 0 };
+    std::atomic<float> settledPeak { 0.0f }, worstDb { 0.0f };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> block (2, blockSize);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        const auto step = juce::MathConstants<double>::twoPi * 1000.0 / sampleRate;
+
+        while (! stop.load())
+        {
+            for (int i = 0; i < blockSize; ++i, phase += step)
+                block.setSample (0, i, 0.5f * (float) std::sin (phase));
+
+            block.copyFrom (1, 0, block, 0, 0, blockSize);
+            p.processBlock (block, midi);
+
+            const auto peak = block.getMagnitude (0, blockSize);
+            const auto done = blocksDone.load();
+
+            if (done == settlingBlocks)
+                settledPeak = peak;
+
+            if (done > settlingBlocks)
+            {
+                const auto deviation = std::abs (juce::Decibels::gainToDecibels (peak / settledPeak.load(), -200.0f));
+                worstDb = juce::jmax (worstDb.load(), deviation);
+
+                if (deviation > jumpDb)
+                    ++jumps;
+            }
+
+            blocksDone = done + 1;
+        }
+    });
+
+    auto waitForBlocks = [&] (int count)
+    {
+        while (blocksDone.load() < count)
+            std::this_thread::yield();
+    };
+
+    waitForBlocks (settlingBlocks + 2);
+
+    for (int i = 0; i < switches; ++i)
+    {
+        if (i % 2 == 0)
+            p.selectSlotB();
+        else
+            p.selectSlotA();
+
+        waitForBlocks (blocksDone.load() + 2);
+    }
+
+    stop = true;
+    audio.join();
+
+    EXPECT_TRUE (p.isStateA);
+    EXPECT_GT (settledPeak.load(), 0.01f);
+    EXPECT_EQ (jumps.load(), 0) << "of " << blocksDone.load() - settlingBlocks << " blocks; worst "
+                                << worstDb.load() << " dB from the settled level";
+}
