@@ -345,7 +345,7 @@ void VortaneAudioProcessorEditor::updateShortcutsButton()
     if (closing)
         return;
 
-    const auto enabled = audioProcessor.uiShortcutsEnabled;
+    const auto enabled = audioProcessor.uiShortcutsEnabled.load();
     shortcutsButton.setToggleState (enabled, juce::dontSendNotification);
     shortcutsButton.setCustomColours (enabled ? accentFill : darkFill, whiteText);
     shortcutsButton.repaint();
