@@ -61,10 +61,11 @@ namespace
         return buses.isEmpty() ? 0 : buses.getReference (0).size();
     }
 
-    bool onMessageThread()
+    // The message thread, or a thread that holds its lock: either way nothing else touches the window.
+    bool messageThreadIsOurs()
     {
         auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        return messageManager != nullptr && messageManager->isThisTheMessageThread();
+        return messageManager != nullptr && messageManager->currentThreadHasLockedMessageManager();
     }
 
     /** Puts the flash overlay over the button, in the button's own parent, and starts its pulses. */
@@ -470,11 +471,12 @@ void VortaneAudioProcessorEditor::syncSlotPresetName (int slot)
 //==================================================================================================
 void VortaneAudioProcessorEditor::stopControlAnimations()
 {
-    // The destructor may run on a host's other thread; the timer and the controls are then not ours to touch.
-    if (! onMessageThread())
+    // Without a message manager the controls are not ours to touch; the timer is stopped anyway.
+    stopTimer();
+
+    if (! messageThreadIsOurs())
         return;
 
-    stopTimer();
     inputMeter.clearSources();
     outputMeter.clearSources();
 
