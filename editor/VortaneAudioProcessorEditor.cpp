@@ -1,6 +1,7 @@
 #include "editor/VortaneAudioProcessorEditor.h"
 
 #include "editor/InfoKeyListener.h"
+#include "editor/dialog/DialogKeyRouter.h"
 #include "engine/PresetManager.h"
 #include "kit/QelvoxWhiteSmallKnobVectorLNF.h"
 
@@ -58,10 +59,11 @@ namespace
         stack.clear();
     }
 
-    bool onMessageThread()
+    // The message thread, or a thread that holds its lock: either way nothing else touches the window.
+    bool messageThreadIsOurs()
     {
         auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        return messageManager != nullptr && messageManager->isThisTheMessageThread();
+        return messageManager != nullptr && messageManager->currentThreadHasLockedMessageManager();
     }
 }
 
@@ -85,6 +87,13 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     setMouseClickGrabsKeyboardFocus (true);
     keyListener = std::make_unique<InfoKeyListener> (this);
     addKeyListener (keyListener.get());
+    dialogKeyRouter = std::make_unique<QelDialog::DialogKeyRouter> (*this, [this]() -> QelDialog::EmbeddedDialogHost*
+    {
+        if (closing || dialogCount < 1)
+            return nullptr;
+
+        return dynamic_cast<QelDialog::EmbeddedDialogHost*> (topDialog.getComponent());
+    });
 
     // 5. Artwork, shared by every editor of the process through the image cache.
     backgroundImage = imageFromMemory (VortaneBinaryData::background_png, VortaneBinaryData::background_pngSize);
@@ -321,24 +330,32 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
 
 VortaneAudioProcessorEditor::~VortaneAudioProcessorEditor()
 {
-    // 1-2. From here on nothing late reaches the editor.
+    // A component goes on the message thread, or on a thread that holds its lock (JUCE's VST3
+    // wrapper on Linux deletes the window that way). Anywhere else the message thread could be
+    // inside a callback of the window or of one of its children while they go, which nothing here
+    // could prevent.
+    jassert (juce::MessageManager::getInstanceWithoutCreating() == nullptr || messageThreadIsOurs());
+
+    // 1-2. From here on nothing late reaches the editor: the flag first, then the timer and the
+    //      pending change message, whatever the thread, before any member goes.
+    closing = true;
+    stopTimer();
+    cancelPendingUpdate();
+
     if (closerRegistered)
     {
         juce::Desktop::getInstance().removeGlobalMouseListener (&mouseCloser);
         closerRegistered = false;
     }
 
-    closing = true;
-
     // 3. The meters stop reading the processor and the editor.
     inputMeter.clearSources();
     outputMeter.clearSources();
 
-    // 4. Call-outs, animations and dialogs. A host may destroy the editor on another thread, or
-    //    without a message manager: then only forget the call-outs and delete the dialog hosts.
-    if (onMessageThread())
+    // 4. Call-outs, animations and dialogs. Without a message manager there is no message thread
+    //    to close anything with: only forget the call-outs and delete the dialog hosts.
+    if (messageThreadIsOurs())
     {
-        cancelPendingUpdate();
         panelAnimator.cancelAllAnimations (true);
         closePresetMenu();
         closeSlotMenu();
@@ -368,6 +385,7 @@ VortaneAudioProcessorEditor::~VortaneAudioProcessorEditor()
 
     // 8-9. The processor and the keyboard.
     audioProcessor.removeChangeListener (this);
+    dialogKeyRouter.reset();
     removeKeyListener (keyListener.get());
     keyListener.reset();
 

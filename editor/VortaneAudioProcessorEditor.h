@@ -29,9 +29,15 @@ enum class PresetDeleteResult;
 class InfoKeyListener;
 class TransparentCalloutLookAndFeel;
 
+namespace QelDialog
+{
+class DialogKeyRouter;
+}
+
 /** The plug-in window: the pedal artwork with every control placed over its well, a header row of
     preset and A/B buttons, and the information and advanced panels that fade in on demand.
-    512 x 528 pixels, never resizable. Lives on the message thread.
+    512 x 528 pixels, never resizable. Lives on the message thread: built, used and destroyed there,
+    or by a thread that holds the message manager's lock.
 
     One class, its implementation split by concern:
       VortaneAudioProcessorEditor.cpp            construction, layout, painting, destruction
@@ -157,7 +163,7 @@ public:
     bool isPresetMenuReopenBlocked() const;
     void blockPresetMenuReopen();
     void refreshMenuHoverState();
-    void forgetCalloutsOffMessageThread();   // the destructor, off the message thread
+    void forgetCalloutsOffMessageThread();   // the destructor, without a message manager
     static void repositionPresetCallout (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor,
                                          juce::Component::SafePointer<juce::Component> box,
                                          juce::Component::SafePointer<juce::Component> content,
@@ -271,11 +277,12 @@ public:
     juce::Component::SafePointer<juce::Component> slotCallout;
     juce::uint32 presetMenuReopenTime = 0;
     std::unique_ptr<InfoKeyListener> keyListener;
+    std::unique_ptr<QelDialog::DialogKeyRouter> dialogKeyRouter;   // heard before keyListener
     std::shared_ptr<TransparentCalloutLookAndFeel> calloutLookAndFeel;
     std::unique_ptr<QelvoxHitboxLNF> hitboxLookAndFeel;
 
     /** Set first by the destructor; every late entry point returns at once while it is set. */
-    bool closing = false;
+    std::atomic<bool> closing { false };
 
     InfoPanel infoPanel;
     QelvoxPanelToggleHitboxButton panelToggleHitbox { "qelvoxPanelToggleHitbox" };

@@ -93,10 +93,11 @@ juce::Point<int> calloutPosition (juce::Component& editor, juce::Component& box,
     return onScreen;
 }
 
-bool onMessageThread()
+// The message thread, or a thread that holds its lock: either way nothing else touches the window.
+bool messageThreadIsOurs()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
+    return mm != nullptr && mm->currentThreadHasLockedMessageManager();
 }
 
 /* Runs `work` on the message thread and waits up to `timeoutMs` for it; false when it could not
@@ -311,7 +312,7 @@ void VortaneAudioProcessorEditor::repositionPresetCallout (SafePointer<VortaneAu
 
 void VortaneAudioProcessorEditor::closePresetMenu()
 {
-    if (! onMessageThread())
+    if (! messageThreadIsOurs())
     {
         presetCallout = nullptr;
         return;

@@ -27,10 +27,11 @@ juce::String slotNameOrDefault (const juce::String& name)
     return trimmed.isEmpty() ? VortaneAudioProcessor::defaultPresetName : trimmed;
 }
 
-bool onMessageThread()
+// The message thread, or a thread that holds its lock: either way nothing else touches the window.
+bool messageThreadIsOurs()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
+    return mm != nullptr && mm->currentThreadHasLockedMessageManager();
 }
 
 // A finite number from a property value: numbers as they are, texts trimmed and parsed.
@@ -190,7 +191,7 @@ void VortaneAudioProcessorEditor::showSlotMenu (int slot, BarButton& button)
 
 void VortaneAudioProcessorEditor::closeSlotMenu()
 {
-    if (onMessageThread())
+    if (messageThreadIsOurs())
     {
         if (auto* box = dynamic_cast<juce::CallOutBox*> (slotCallout.getComponent()))
         {

@@ -73,10 +73,11 @@ namespace
         return nullptr;
     }
 
-    bool onMessageThread()
+    // The message thread, or a thread that holds its lock: either way nothing else touches the window.
+    bool messageThreadIsOurs()
     {
         auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        return messageManager != nullptr && messageManager->isThisTheMessageThread();
+        return messageManager != nullptr && messageManager->currentThreadHasLockedMessageManager();
     }
 
     /** Puts the flash overlay over the button, in the button's own parent, and starts its pulses. */
@@ -339,7 +340,7 @@ void VortaneAudioProcessorEditor::updateShortcutsButton()
     if (closing)
         return;
 
-    const auto enabled = audioProcessor.uiShortcutsEnabled;
+    const auto enabled = audioProcessor.uiShortcutsEnabled.load();
     shortcutsButton.setToggleState (enabled, juce::dontSendNotification);
     shortcutsButton.setCustomColours (enabled ? accentFill : darkFill, whiteText);
     shortcutsButton.repaint();
@@ -446,11 +447,12 @@ juce::String VortaneAudioProcessorEditor::slotPresetName (int slot) const
 //==================================================================================================
 void VortaneAudioProcessorEditor::stopControlAnimations()
 {
-    // The destructor may run on a host's other thread; the timer and the controls are then not ours to touch.
-    if (! onMessageThread())
+    // Without a message manager the controls are not ours to touch; the timer is stopped anyway.
+    stopTimer();
+
+    if (! messageThreadIsOurs())
         return;
 
-    stopTimer();
     inputMeter.clearSources();
     outputMeter.clearSources();
 

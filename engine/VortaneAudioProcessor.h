@@ -117,7 +117,7 @@ public:
     std::atomic<bool> slotDirty[2] { false, false };
     std::atomic<float> slotBaseline[2][numSlotParams] {};
     std::atomic<bool> slotHasBaseline[2] { false, false };
-    bool uiShortcutsEnabled = true;
+    std::atomic<bool> uiShortcutsEnabled { true };   // restored by setStateInformation, on any thread
     std::atomic<bool> transportActive { false };
 
     /** The millisecond clock that the slot hold reads; tests replace it. */
@@ -168,7 +168,11 @@ private:
     std::atomic<float>* liveControls[numControls] {};
     std::atomic<float> latchedControls[numControls] {};
 
-    double lastAudioTime = 0.0, lastTimerTime = 0.0;
+
+    // When the last block arrived and when the meter timer last ran, in seconds: the audio thread
+    // and prepareToPlay (any thread) write them, the message thread's timer reads them.
+    std::atomic<double> lastAudioTime { 0.0 }, lastTimerTime { 0.0 };
+    static_assert (std::atomic<double>::is_always_lock_free);
 
     juce::MemoryBlock slotBlobA, slotBlobB;
     bool slotBlobsInitialised = false;

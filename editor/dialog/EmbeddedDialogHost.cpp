@@ -75,6 +75,36 @@ bool EmbeddedDialogHost::keyPressed (const juce::KeyPress& key)
     return false;
 }
 
+void EmbeddedDialogHost::focusGained (FocusChangeType)
+{
+    if (auto& target = keyTarget(); &target != this && target.isShowing())
+        target.grabKeyboardFocus();
+}
+
+juce::Component& EmbeddedDialogHost::keyTarget()
+{
+    if (auto* target = content != nullptr ? content->keyTarget() : nullptr)
+        return *target;
+
+    return *this;
+}
+
+bool EmbeddedDialogHost::deliverKey (const juce::KeyPress& key)
+{
+    for (auto* c = &keyTarget(); c != nullptr; c = c->getParentComponent())
+    {
+        const juce::WeakReference<juce::Component> alive (c);
+
+        if (c->keyPressed (key))
+            return true;
+
+        if (alive == nullptr || c == this)
+            break;
+    }
+
+    return false;
+}
+
 void EmbeddedDialogHost::close (int result)
 {
     auto fn = closeFn;

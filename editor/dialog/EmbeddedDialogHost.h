@@ -21,6 +21,17 @@ public:
     bool keyPressed (const juce::KeyPress& key) override;
     void resized() override;
 
+    /** Passes the keyboard focus on to the content's key target, so that bringing the host to the
+        front with the focus leaves a text field focused. */
+    void focusGained (FocusChangeType cause) override;
+
+    /** Where typing goes while this dialog is open: the content's text field, or the host. */
+    juce::Component& keyTarget();
+
+    /** Hands a key that reached the window elsewhere to this dialog, as if its key target had had
+        the focus: to the target, then up its parents to the host. True when one of them used it. */
+    bool deliverKey (const juce::KeyPress& key);
+
     /** Posts the close function with `result`, even on the message thread, so that a key press
         never deletes the host from inside its own key handling. */
     void close (int result);

@@ -32,4 +32,9 @@ bool QelModalContent::acceptsReturnKey() const
 void QelModalContent::tick (juce::uint32)
 {
 }
+
+juce::Component* QelModalContent::keyTarget()
+{
+    return nullptr;
+}
 } // namespace QelDialog

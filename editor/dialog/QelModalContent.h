@@ -20,6 +20,10 @@ public:
     /** Animation step, called by the host's timer with the current millisecond counter. */
     virtual void tick (juce::uint32 nowMs);
 
+    /** The child that takes what is typed while the dialog is open, or null when the host itself
+        takes the keys. */
+    virtual juce::Component* keyTarget();
+
     QelDialog::LookAndFeel dialogLookAndFeel;
 
 private:

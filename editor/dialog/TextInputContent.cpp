@@ -114,6 +114,11 @@ bool TextInputContent::acceptsReturnKey() const
     return singleLine;
 }
 
+juce::Component* TextInputContent::keyTarget()
+{
+    return &textEditor;
+}
+
 PresetNameContent::PresetNameContent (const juce::String& title, const juce::String& prompt, const juce::String& initialText)
     : TextInputContent (title, prompt, initialText, true)
 {

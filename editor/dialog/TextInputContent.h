@@ -17,6 +17,7 @@ public:
 
     void resized() override;
     bool acceptsReturnKey() const override;
+    juce::Component* keyTarget() override;   // the text field
 
     std::function<void()> onAccept;
     juce::Label brandLabel, titleLabel, promptLabel;

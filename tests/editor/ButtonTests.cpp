@@ -111,7 +111,7 @@ TEST_F (Buttons, shortcutsButtonTurnsTheShortcutsOffAndOn)
     for (auto expected : { false, true })
     {
         click (e.shortcutsButton);
-        EXPECT_EQ (processor.uiShortcutsEnabled, expected);
+        EXPECT_EQ (processor.uiShortcutsEnabled.load(), expected);
         EXPECT_EQ (e.shortcutsButton.getToggleState(), expected);
         EXPECT_EQ (e.shortcutsButton.customFill, juce::Colour (expected ? 0xffd368ac : 0xff2d2d2d));
     }

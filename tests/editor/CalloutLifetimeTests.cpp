@@ -1,9 +1,10 @@
 // Closing the editor while one of its call-outs is open, or dismissed but not yet deleted: JUCE
 // deletes a call-out after a posted message, so the box can outlive the editor. Nothing of the
-// editor may be reached afterwards; the sanitizer build checks it.
+// editor may be reached afterwards; the sanitizer builds check it.
 
 #include "editor/MenuTestSupport.h"
 
+#include <atomic>
 #include <thread>
 
 using namespace editortest;
@@ -89,39 +90,31 @@ TEST_F (CalloutLifetime, aHiddenSlotMenuIsClosedBeforeANewOneReplacesIt)
     EXPECT_EQ (firstBox.getComponent(), nullptr);
 }
 
-TEST_F (CalloutLifetime, anEditorDestroyedOnAnotherThreadLetsGoOfItsMenus)
+TEST_F (CalloutLifetime, anEditorDestroyedOnAnotherThreadHoldingTheMessageLockClosesItsMenus)
 {
-    // Once with the message thread waiting for the other thread, once with it running its loop.
-    for (auto messageThreadRuns : { false, true })
+    // As JUCE's VST3 wrapper on Linux deletes the window: on the host's thread, under the message
+    // manager's lock, while the message thread runs its loop.
+    for (auto menu : { Menu::preset, Menu::slot })
     {
-        for (auto menu : { Menu::preset, Menu::slot })
+        const juce::Component::SafePointer<juce::Component> box (openMenu (*editor, menu));
+        ASSERT_NE (box.getComponent(), nullptr);
+
+        std::atomic<bool> done { false };
+        std::thread closer ([this, &done]
         {
-            const juce::Component::SafePointer<juce::Component> box (openMenu (*editor, menu));
-            ASSERT_NE (box.getComponent(), nullptr);
+            const juce::MessageManagerLock lock;
+            editor.reset();
+            done = true;
+        });
 
-            std::atomic<bool> done { false };
-            std::thread closer ([this, &done]
-            {
-                editor.reset();
-                done = true;
-            });
+        while (! done)
+            settle (1);
 
-            if (messageThreadRuns)
-                while (! done)
-                    settle (1);
+        closer.join();
 
-            closer.join();
-
-            // The box is deleted on the message thread later, with no editor to tell.
-            if (box != nullptr)
-            {
-                box->exitModalState (0);
-                box->setVisible (false);
-            }
-
-            settle (40);
-            EXPECT_EQ (box.getComponent(), nullptr);
-            openEditor();
-        }
+        // The box is closed with the editor and deleted on the message thread later.
+        settle (40);
+        EXPECT_EQ (box.getComponent(), nullptr);
+        openEditor();
     }
 }

@@ -293,7 +293,7 @@ TEST_F (DialogFixture, deletingTheEditorDeliversNothing)
     }
 }
 
-TEST_F (DialogFixture, requestsThatCannotBeShownAreDroppedWithoutACallback)
+TEST_F (DialogFixture, requestsThatCannotBeShownHereOrOnAnotherThreadAreDroppedWithoutACallback)
 {
     Results results;
     std::atomic<int> attachCalls { 0 };

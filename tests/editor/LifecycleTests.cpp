@@ -1,10 +1,13 @@
 // Opening and closing the window: many times over, two windows on two processors, and a host that
-// destroys the window on another thread while the message thread waits.
+// destroys the window on another thread that holds the message manager's lock.
 
 #include "editor/EditorTestSupport.h"
 #include "editor/dialog/EmbeddedDialogHost.h"
 #include "editor/dialog/QelDialog.h"
 
+#include <atomic>
+#include <functional>
+#include <optional>
 #include <thread>
 
 using namespace editortest;
@@ -31,6 +34,49 @@ namespace
         processor.triggerStateChanged();
         testing_support::pumpMessages (40);
     }
+
+    /** Deletes the window as a host's thread does: under the message manager's lock, while the
+        message thread runs its loop; `beforehand` runs under the same lock. */
+    void destroyOnAnotherThreadHoldingTheMessageLock (std::unique_ptr<VortaneAudioProcessorEditor>& editor,
+                                                      std::function<void()> beforehand = {})
+    {
+        std::atomic<bool> done { false };
+        std::thread host ([&editor, &done, &beforehand]
+        {
+            const juce::MessageManagerLock lock;
+
+            if (beforehand)
+                beforehand();
+
+            editor.reset();
+            done = true;
+        });
+
+        while (! done)
+            testing_support::pumpMessages (1);
+
+        host.join();
+    }
+
+    /** Notes, when the first of the window's child controls is deleted, whether the window's timer
+        still runs and a change message still waits. */
+    struct FirstChildGone : public juce::ComponentListener
+    {
+        explicit FirstChildGone (VortaneAudioProcessorEditor& e) : timer (e), updater (e)
+        {
+            e.versionLabel.addComponentListener (this);   // the last child control declared
+        }
+
+        void componentBeingDeleted (juce::Component&) override
+        {
+            timerRan = timer.isTimerRunning();
+            updateWaited = updater.isUpdatePending();
+        }
+
+        juce::Timer& timer;
+        juce::AsyncUpdater& updater;
+        std::optional<bool> timerRan, updateWaited;
+    };
 }
 
 TEST_F (Lifecycle, fiftyWindowsOpenAndCloseOnOneProcessor)
@@ -104,22 +150,19 @@ TEST_F (Lifecycle, closingWithDialogsOpenDeletesThemWithoutAResult)
     exerciseProcessorWithoutEditor (processor);
 }
 
-TEST_F (Lifecycle, aWindowDestroyedOnAnotherThreadDeletesItsDialogsAndLeavesTheCalloutsAlone)
+TEST_F (Lifecycle, aWindowDestroyedOnAnotherThreadHoldingTheMessageLockDeletesItsDialogsAndForgetsItsCallouts)
 {
     bool dialogDeleted = false, calloutDeleted = false;
     editor->dialogStack.push_back (std::make_unique<DeletionProbe> (dialogDeleted));
     editor->addChildComponent (editor->dialogStack.back().get());
     editor->dialogCount = 1;
 
-    // The call-out is not the editor's to delete there: it is only forgotten.
+    // A call-out that is no call-out box cannot be closed: it is only forgotten.
     auto callout = std::make_unique<DeletionProbe> (calloutDeleted);
     editor->presetCallout = callout.get();
 
     testing_support::pumpMessages (20);
-
-    // The message thread blocks in join() while the host's thread deletes the window.
-    std::thread host ([this] { editor.reset(); });
-    host.join();
+    destroyOnAnotherThreadHoldingTheMessageLock (editor);
 
     EXPECT_TRUE (dialogDeleted);
     EXPECT_FALSE (calloutDeleted);
@@ -127,4 +170,34 @@ TEST_F (Lifecycle, aWindowDestroyedOnAnotherThreadDeletesItsDialogsAndLeavesTheC
 
     // Whatever the window had queued finds nothing when the message thread runs again.
     exerciseProcessorWithoutEditor (processor);
+}
+
+TEST_F (Lifecycle, theTeardownStopsTheTimerAndTheChangeMessageBeforeAnyChildGoesOnEitherThread)
+{
+    for (auto onAnotherThread : { false, true })
+    {
+        SCOPED_TRACE (onAnotherThread ? "another thread holding the message lock" : "the message thread");
+        ASSERT_TRUE (editor->isTimerRunning());
+        FirstChildGone watch (*editor);
+
+        // A change message waits when the window goes.
+        auto* window = editor.get();
+        const auto queueUpdate = [window] { window->triggerAsyncUpdate(); };
+
+        if (onAnotherThread)
+        {
+            destroyOnAnotherThreadHoldingTheMessageLock (editor, queueUpdate);
+        }
+        else
+        {
+            queueUpdate();
+            editor.reset();
+        }
+
+        EXPECT_EQ (watch.timerRan, std::optional<bool> (false));
+        EXPECT_EQ (watch.updateWaited, std::optional<bool> (false));
+
+        exerciseProcessorWithoutEditor (processor);
+        openEditor();
+    }
 }

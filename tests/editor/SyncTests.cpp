@@ -105,7 +105,7 @@ TEST_F (Sync, theFirstSyncStylesEveryButtonFromTheParameters)
         EXPECT_EQ (e.polarityButton.getButtonText(), c.polarityText);
         EXPECT_EQ (e.channelModeButton.getButtonText(), c.channelText);
         EXPECT_EQ (e.channelModeButton.getToggleState(), c.channelMode > 0.5f);
-        EXPECT_EQ (e.shortcutsButton.getToggleState(), processor.uiShortcutsEnabled);
+        EXPECT_EQ (e.shortcutsButton.getToggleState(), processor.uiShortcutsEnabled.load());
 
         // With bypass off the dimmer is left alone.
         EXPECT_FALSE (e.bypassDimmer.isVisible());

@@ -89,7 +89,7 @@ TEST (ProcessorMeters, timerDecaysThemToExactSilenceOnceAudioStops)
 
     for (int tick = 0; tick < 12; ++tick)
     {
-        Access::chainLastTimerTime (p) -= 1.0;
+        Access::chainLastTimerTime (p) = Access::chainLastTimerTime (p) - 1.0;
         Access::chainTimerTick (p);
     }
 

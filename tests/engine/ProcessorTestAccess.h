@@ -29,8 +29,8 @@ public:
     static float* chainPedalGain (VortaneAudioProcessor& p)           { return p.pedalGain; }
     static float& chainPedalGainLinked (VortaneAudioProcessor& p)     { return p.pedalGainLinked; }
     static std::atomic<bool>& chainIsLoadingState (VortaneAudioProcessor& p) { return p.isLoadingState; }
-    static double& chainLastAudioTime (VortaneAudioProcessor& p)      { return p.lastAudioTime; }
-    static double& chainLastTimerTime (VortaneAudioProcessor& p)      { return p.lastTimerTime; }
+    static std::atomic<double>& chainLastAudioTime (VortaneAudioProcessor& p) { return p.lastAudioTime; }
+    static std::atomic<double>& chainLastTimerTime (VortaneAudioProcessor& p) { return p.lastTimerTime; }
     static void chainTimerTick (VortaneAudioProcessor& p)             { p.timerCallback(); }
     static juce::SpinLock& chainSlotBlobLock (VortaneAudioProcessor& p) { return p.slotBlobLock; }
     static juce::SpinLock& chainSlotNameLock (VortaneAudioProcessor& p) { return p.slotNameLock; }

@@ -6,6 +6,7 @@
 #include "engine/VortaneAudioProcessor.h"
 #include "host/HostedBundle.h"
 #include "support/MessagePump.h"
+#include "support/OtherXWindow.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -44,6 +45,19 @@ constexpr int savePresetRowWithOneUserPreset = 9;   // below the USER header and
 juce::Rectangle<int> around (juce::Point<int> centre, int width, int height)
 {
     return juce::Rectangle<int> (width, height).withCentre (centre);
+}
+
+/** The user's preset folder, emptied, so that the preset menu lists the factory presets alone, at
+    the rows above. */
+juce::File emptyUserPresetFolder()
+{
+    const auto folder = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                            .getChildFile ("qelvox-VORTANE/VORTANE/Presets/User");
+
+    for (const auto& preset : folder.findChildFiles (juce::File::findFiles, false, "*.qel"))
+        preset.deleteFile();
+
+    return folder;
 }
 
 // The slot menu opens under its button, one 32-pixel row per action.
@@ -311,9 +325,7 @@ TEST (HostMenus, aUserPresetIsSavedUnderTheNameTypedIntoTheSaveDialog)
     HostedEditor hosted;
     ASSERT_TRUE (hosted.ready());
 
-    const auto saved = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                           .getChildFile ("qelvox-VORTANE/VORTANE/Presets/User/Drum Bus.qel");
-    saved.deleteFile();
+    const auto saved = emptyUserPresetFolder().getChildFile ("Drum Bus.qel");
 
     // Something of the user's own to save.
     auto* vedo = hosted.parameterNamed ("Vedo");
@@ -338,6 +350,35 @@ TEST (HostMenus, aUserPresetIsSavedUnderTheNameTypedIntoTheSaveDialog)
     VortaneAudioProcessor engine;
     auto* engineVedo = engine.valueTreeState.getParameter ("vedoPedalVedo");
     EXPECT_NEAR (engineVedo->convertTo0to1 ((float) vedoParam->getDoubleAttribute ("value")), 0.8125f, 1.0e-3f);
+}
+
+TEST (HostMenus, theSaveDialogTakesTypingAfterTheFocusHasLeftTheWindowAndComeBack)
+{
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+
+    const auto saved = emptyUserPresetFolder().getChildFile ("Snare.qel");
+
+    hosted.click (presetDisplay);
+    hosted.click (presetMenuRow (savePresetRow));
+    testing_support::pumpMessages (300);
+
+    // As a window manager moves it: another window takes the X focus, then the host's window has it
+    // again. The plug-in's window, inside it, does not.
+    {
+        const testing_support::OtherXWindow other;
+        ASSERT_TRUE (other.isOpen());
+        other.takeFocus();
+        other.giveFocusTo (hosted.window->getPeer()->getNativeHandle());
+    }
+
+    // The pointer rests over the dialog, inside the host's focused window: X hands the keys to the
+    // plug-in's window there.
+    hosted.input.moveTo (hosted.onScreen ({ 256, 264 }));
+    hosted.input.type ("Snare");
+    hosted.input.key (XK_Return);
+
+    EXPECT_TRUE (pumpUntil ([&] { return saved.existsAsFile(); }, 3000)) << saved.getFullPathName();
 }
 
 TEST (HostMenus, copyingAToBAndSwitchingToBKeepsWhatTheHostSees)

@@ -5,6 +5,7 @@
 #include "editor/dialog/QelDialog.h"
 #include "kit/KitTestSupport.h"
 #include "support/FocusedWindow.h"
+#include "support/OtherXWindow.h"
 
 #include <gtest/gtest.h>
 
@@ -176,4 +177,57 @@ TEST_F (OnScreen, theFieldsRimShowsOnlyWhileItHasTheFocus)
     press (tabKey);
     ASSERT_FALSE (field.hasKeyboardFocus (true));
     EXPECT_TRUE (kittest::near (rimPixel(), juce::Colour (0xff2d2d2d), 3)) << rimPixel().toDisplayString (true);
+}
+
+TEST_F (OnScreen, typingReachesTheNameDialogWhereverTheWindowsFocusWent)
+{
+    ASSERT_TRUE (focused);
+    const testing_support::OtherXWindow other;
+    ASSERT_TRUE (other.isOpen());
+
+    auto* window = editor->getPeer();
+    const auto open = [this] { showPresetNameDialog (editor.get(), "Save Preset", "Enter a name", "Kick", textResult()); };
+
+    // Where JUCE's focus is when the keys come: given back by the window to the component that had
+    // it when the window lost it, or nowhere while another window has the X focus (X still hands a
+    // window the keys while the pointer is over it inside the focused window).
+    const struct { const char* name; std::function<void()> moveFocus; bool windowFocusedAgain; } cases[] {
+        { "the focus leaves and comes back after the dialog opened",
+          [&] { open(); other.takeFocus(); other.giveFocusTo (window->getNativeHandle()); }, true },
+        { "the dialog opens while another window has the focus, which then comes back",
+          [&] { other.takeFocus(); open(); other.giveFocusTo (window->getNativeHandle()); }, true },
+        { "the focus leaves after the dialog opened and stays away",
+          [&] { open(); other.takeFocus(); }, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        results.clear();
+        c.moveFocus();
+        pumpMessages (50);
+        ASSERT_EQ (editor->dialogCount, 1);
+
+        auto& field = textContent().textEditor;
+
+        if (c.windowFocusedAgain)
+        {
+            EXPECT_TRUE (window->isFocused());
+            EXPECT_TRUE (field.hasKeyboardFocus (true));
+        }
+
+        for (auto ch : juce::String ("Snare"))
+            press (typed ((char) ch));
+
+        EXPECT_EQ (field.getText(), "Snare");
+        press (returnKey);
+        EXPECT_EQ (results, (Results { { 1, "Snare" } }));
+        EXPECT_EQ (editor->dialogCount, 0);
+
+        // Back to where the next case starts: the window focused, its dialogs closed.
+        while (editor->dialogCount > 0)
+            editor->removeDialog (editor->topDialog.getComponent());
+
+        other.giveFocusTo (window->getNativeHandle());
+    }
 }
