@@ -3,6 +3,7 @@
 #include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "support/HostState.h"
 
 #include <gtest/gtest.h>
 
@@ -10,37 +11,10 @@
 
 namespace
 {
-    juce::MemoryBlock saveState (VortaneAudioProcessor& p)
-    {
-        juce::MemoryBlock state;
-        p.getStateInformation (state);
-        return state;
-    }
-
-    void restoreState (VortaneAudioProcessor& p, const juce::MemoryBlock& state)
-    {
-        p.setStateInformation (state.getData(), (int) state.getSize());
-    }
-
-    /** The saved document, changed by `edit` and written back in the host's binary form. */
-    juce::MemoryBlock editedState (const juce::MemoryBlock& state, const std::function<void (juce::XmlElement&)>& edit)
-    {
-        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        EXPECT_NE (xml, nullptr);
-        edit (*xml);
-
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*xml, result);
-        return result;
-    }
-
-    void setSlotText (juce::XmlElement& root, const char* child, const juce::String& text)
-    {
-        auto* element = root.getChildByName (child);
-        ASSERT_NE (element, nullptr);
-        element->deleteAllChildElements();
-        element->addTextElement (text);
-    }
+    using testing_support::editedState;
+    using testing_support::restoreState;
+    using testing_support::saveState;
+    using testing_support::setSlotText;
 
     /** Everything that a host state restores, for comparing instances. */
     struct Snapshot

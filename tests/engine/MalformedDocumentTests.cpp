@@ -4,6 +4,7 @@
 #include "engine/PresetManager.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "support/BinaryXml.h"
+#include "support/HostState.h"
 
 #include <gtest/gtest.h>
 
@@ -55,18 +56,7 @@ namespace
 
     juce::MemoryBlock withBothSlotTexts (const juce::MemoryBlock& state, const juce::String& text)
     {
-        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-
-        for (auto* name : { "STATE_A", "STATE_B" })
-        {
-            auto* slot = xml->getChildByName (name);
-            slot->deleteAllChildElements();
-            slot->addTextElement (text);
-        }
-
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*xml, result);
-        return result;
+        return testing_support::editedState (state, [&text] (juce::XmlElement& root) { testing_support::setBothSlotTexts (root, text); });
     }
 }
 
