@@ -4,6 +4,7 @@
 #include "engine/PlainParameters.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "support/HostState.h"
+#include "support/ProcessorSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -17,47 +18,14 @@ namespace
     using testing_support::setSlotText;
 
     /** Everything that a host state restores, for comparing instances. */
-    struct Snapshot
+    struct Snapshot : testing_support::ProcessorSnapshot
     {
-        explicit Snapshot (VortaneAudioProcessor& p)
-        {
-            isStateA = p.isStateA;
-            shortcuts = p.uiShortcutsEnabled;
-            p.getSlotPresetNames (names[0], names[1]);
-
-            for (int slot = 0; slot < 2; ++slot)
-            {
-                dirty[slot] = p.slotDirty[slot];
-                hasBaseline[slot] = p.slotHasBaseline[slot];
-                baselines[slot] = p.joinSlotBaseline (slot);
-                p.readSlotState (slot, blobs[slot]);
-            }
-
-            for (auto* parameter : p.getParameters())
-                values.add (parameter->getValue());
-        }
+        using ProcessorSnapshot::ProcessorSnapshot;
 
         void expectEqualTo (const Snapshot& other) const
         {
-            EXPECT_EQ (isStateA, other.isStateA);
-            EXPECT_EQ (shortcuts, other.shortcuts);
-            EXPECT_EQ (values, other.values);
-
-            for (int slot = 0; slot < 2; ++slot)
-            {
-                EXPECT_EQ (names[slot], other.names[slot]) << slot;
-                EXPECT_EQ (dirty[slot], other.dirty[slot]) << slot;
-                EXPECT_EQ (hasBaseline[slot], other.hasBaseline[slot]) << slot;
-                EXPECT_EQ (baselines[slot], other.baselines[slot]) << slot;
-                EXPECT_TRUE (blobs[slot] == other.blobs[slot]) << slot;
-            }
+            EXPECT_EQ (differencesFrom (other).joinIntoString ("\n"), juce::String());
         }
-
-        bool isStateA, shortcuts;
-        juce::String names[2], baselines[2];
-        bool dirty[2], hasBaseline[2];
-        juce::MemoryBlock blobs[2];
-        juce::Array<float> values;
     };
 
     /** Slot B active and edited, slot A named and dirty, shortcuts off. */
