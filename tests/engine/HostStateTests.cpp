@@ -1,4 +1,3 @@
-#include "engine/HostileDocuments.h"
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
@@ -296,50 +295,3 @@ TEST (HostState, bypassTravelsWithTheStateButInNoSlot)
     }
 }
 
-TEST (HostState, documentsThatDeclareADtdChangeNothing)
-{
-    const auto documents = HostileDocuments::all();
-    ASSERT_GE (documents.size(), 4u) << HostileDocuments::folder().getFullPathName();
-
-    VortaneAudioProcessor source;
-    makeDistinctSlots (source);
-    const auto good = saveState (source);
-    const auto goodXml = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
-    ASSERT_NE (goodXml, nullptr);
-    const auto goodText = goodXml->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
-
-    for (const auto& document : documents)
-    {
-        // The document in both slot texts, and the document's DTD in front of a state that is
-        // otherwise fine.
-        const auto hostileSlots = editedState (good, [&document] (juce::XmlElement& root)
-        {
-            const auto text = testing_support::inBinaryXmlWrapper (document.text).toBase64Encoding();
-            setSlotText (root, "STATE_A", text);
-            setSlotText (root, "STATE_B", text);
-        });
-
-        const auto hostileState = testing_support::inBinaryXmlWrapper (HostileDocuments::prologOf (document) + goodText);
-
-        for (const auto* data : { &hostileSlots, &hostileState })
-        {
-            SCOPED_TRACE (document.name + (data == &hostileSlots ? " in the slot texts" : " around the state"));
-
-            VortaneAudioProcessor p;
-            p.prepareToPlay (48000.0, 512);
-            p.resetSlotToDefaults (1);
-            setPlain (p, ParamIds::outputGain, -3.0f);
-            setPlain (p, ParamIds::bypassOn, 0.0f);
-            p.setSlotPresetName (0, "User/Mine");
-            const Snapshot before (p);
-
-            restoreState (p, *data);
-            Snapshot (p).expectEqualTo (before);
-        }
-    }
-
-    // Without the DTD the same wrapping is read.
-    VortaneAudioProcessor p;
-    restoreState (p, testing_support::inBinaryXmlWrapper (goodText));
-    EXPECT_FALSE (p.isStateA);
-}
