@@ -5,6 +5,7 @@
 
 #include "engine/ParameterHost.h"
 #include "engine/PresetManager.h"
+#include "support/FactoryPresets.h"
 
 using namespace editortest;
 
@@ -36,9 +37,7 @@ namespace
             for (const auto& file : root.findChildFiles (juce::File::findFiles, true, "*"))
                 file.deleteFile();
 
-            for (auto* file : { "Default.qel", "Drumzilla Hug.qel", "Glue Factory.qel", "Punchy Pancakes.qel", "Whisper Smasher.qel" })
-                if (! defaultOnly || juce::String (file) == "Default.qel")
-                    processor.presetManager->writeFactoryPreset (file, PresetManager::getFactoryPresetXml (file), true);
+            testing_support::writeFactoryPresets (*processor.presetManager, defaultOnly);
         }
 
         juce::StringArray openedUrls;

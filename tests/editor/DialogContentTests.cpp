@@ -4,6 +4,7 @@
 #include "editor/dialog/EmbeddedDialogHost.h"
 #include "editor/dialog/QelDialog.h"
 #include "kit/KitTestSupport.h"
+#include "support/Keys.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -19,9 +20,9 @@ namespace
 {
 using Rect = juce::Rectangle<int>;
 
-const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
-const juce::KeyPress returnKey (juce::KeyPress::returnKey);
-const juce::KeyPress ctrlReturnKey (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0);
+using testing_support::escapeKey;
+using testing_support::returnKey;
+using testing_support::ctrlReturnKey;
 
 /** A close function that records its results, and what it needs to act like the real one: when
     `hostToDelete` is set it deletes the host before recording, as the delivery of a result does.

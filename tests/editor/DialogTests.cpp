@@ -2,6 +2,7 @@
 
 #include "EditorTestSupport.h"
 #include "editor/dialog/QelDialog.h"
+#include "support/Keys.h"
 
 #include <atomic>
 #include <optional>
@@ -13,8 +14,8 @@ using testing_support::pumpMessages;
 
 namespace
 {
-const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
-const juce::KeyPress returnKey (juce::KeyPress::returnKey);
+using testing_support::escapeKey;
+using testing_support::returnKey;
 
 struct Result
 {

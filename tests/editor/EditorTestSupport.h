@@ -4,6 +4,7 @@
 #include "engine/VortaneAudioProcessor.h"
 #include "editor/ScopedPresetHome.h"
 #include "support/MessagePump.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -134,21 +135,11 @@ namespace editortest
 
     //==============================================================================================
     // Synthesised mouse input, delivered straight to the component as JUCE would deliver it.
-    constexpr auto leftButton = juce::ModifierKeys::leftButtonModifier;
-    constexpr auto rightButton = juce::ModifierKeys::rightButtonModifier;
-    constexpr auto altKey = juce::ModifierKeys::altModifier;
-    constexpr auto shiftKey = juce::ModifierKeys::shiftModifier;
-
-    inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, int modifierFlags,
-                                        juce::Point<float> downPosition, int numberOfClicks = 1)
-    {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (modifierFlags),
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &target, &target, now, downPosition, now,
-                                 numberOfClicks, position != downPosition);
-    }
+    using testing_support::leftButton;
+    using testing_support::rightButton;
+    using testing_support::altKey;
+    using testing_support::shiftKey;
+    using testing_support::mouseEvent;
 
     /** Press at `from`, drag through `steps` equal moves to `to`, release there. */
     inline void drag (juce::Component& target, juce::Point<float> from, juce::Point<float> to, int steps = 8, int extraModifiers = 0)

@@ -6,6 +6,8 @@
 #include "editor/dialog/PresetCalloutContent.h"
 #include "editor/dialog/QelDialog.h"
 #include "engine/PresetManager.h"
+#include "support/FactoryPresets.h"
+#include "support/Keys.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -66,17 +68,10 @@ inline void clickRow (PresetCalloutContent& content, int row)
     content.listBoxItemClicked (row, editortest::mouseEvent (content, { 10.0f, 10.0f }, editortest::leftButton, { 10.0f, 10.0f }));
 }
 
-/** The five factory presets, which the processor writes only once per process. */
-inline void writeFactoryPresets (PresetManager& presets)
-{
-    for (auto name : { "Default.qel", "Punchy Pancakes.qel", "Glue Factory.qel", "Drumzilla Hug.qel", "Whisper Smasher.qel" })
-        presets.writeFactoryPreset (name, PresetManager::getFactoryPresetXml (name), true);
-}
-
 /** An editor on a store that holds the five factory presets. */
 struct MenuFixture : editortest::EditorFixture
 {
-    MenuFixture() { writeFactoryPresets (*processor.presetManager); }
+    MenuFixture() { EXPECT_TRUE (testing_support::writeFactoryPresets (*processor.presetManager)); }
 };
 
 //==================================================================================================
@@ -121,12 +116,7 @@ inline ShownMessage shownMessage (VortaneAudioProcessorEditor& editor)
     return shown;
 }
 
-/** Types `text` into the focused name field, replacing its selection, key by key. */
-inline void typeInto (juce::TextEditor& field, const juce::String& text)
-{
-    for (auto c : text)
-        field.keyPressed (juce::KeyPress ((int) c, {}, c));
-}
+using testing_support::typeInto;
 
 /** Lets posted results, dismissals and deletions run. */
 inline void settle (int milliseconds = 30)

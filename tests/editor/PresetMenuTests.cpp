@@ -80,11 +80,7 @@ TEST_F (PresetMenu, buildsGroupsFactoryFirstThenLoosePresetsAndMarksTheCurrentOn
     const auto root = presets.getPresetRoot();
 
     for (auto path : { "User/b", "User/A", "User/a 10", "User/a 2", "Alpha/One", "zeta/Two", "Kick" })
-    {
-        const auto file = root.getChildFile (juce::String (path) + ".qel");
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
-    }
+        ASSERT_TRUE (testing_support::writePresetFile (root, path));
 
     nameActiveSlot ("user/A 2");
     editor->togglePresetMenu();
@@ -107,11 +103,7 @@ TEST_F (PresetMenu, deleteIsEnabledOnlyForAPresetThatItWillDelete)
     const auto root = processor.presetManager->getPresetRoot();
 
     for (auto path : { "User/Kick", "Loose", "Mixing/Bus Glue" })
-    {
-        const auto file = root.getChildFile (juce::String (path) + ".qel");
-        ASSERT_TRUE (file.getParentDirectory().createDirectory());
-        ASSERT_TRUE (file.replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
-    }
+        ASSERT_TRUE (testing_support::writePresetFile (root, path));
 
     const std::vector<std::pair<juce::String, bool>> cases {
         { "Factory/Default", false }, { "FACTORY/Glue Factory", false }, { "Glue Factory", false },

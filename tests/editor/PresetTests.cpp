@@ -12,9 +12,6 @@ using namespace editortest;
 
 namespace
 {
-    const char* const factoryFiles[] { "Default.qel", "Drumzilla Hug.qel", "Glue Factory.qel", "Punchy Pancakes.qel",
-                                       "Whisper Smasher.qel" };
-
     class Presets : public EditorFixture
     {
     public:
@@ -23,8 +20,7 @@ namespace
 
         void writeFactoryPresets()
         {
-            for (auto* file : factoryFiles)
-                EXPECT_TRUE (processor.presetManager->writeFactoryPreset (file, PresetManager::getFactoryPresetXml (file), true));
+            EXPECT_TRUE (testing_support::writeFactoryPresets (*processor.presetManager));
         }
 
         const juce::File& root() const  { return processor.presetManager->getPresetRoot(); }

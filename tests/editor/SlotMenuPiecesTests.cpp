@@ -2,7 +2,6 @@
 #include "editor/QelStateMenu.h"
 #include "editor/SlotClipboard.h"
 #include "editor/TransparentCalloutLookAndFeel.h"
-#include "support/BinaryXml.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -44,11 +43,6 @@ TEST (SlotClipboard, OnlyAReadableStateOfTheRightTypeAndSizeCanBePasted)
     juce::MemoryBlock textXml;
     textXml.append ("<VORTANEParamsV1/>", 18);
 
-    // A readable parameter state, but one that declares an entity, as no state of ours does.
-    const auto withDtd = testing_support::inBinaryXmlWrapper (
-        juce::String ("<!DOCTYPE VORTANEParamsV1 [<!ENTITY g \"3\">]>"
-                      "<VORTANEParamsV1><PARAM id=\"inputGain\" value=\"&g;\"/></VORTANEParamsV1>"));
-
     struct Case
     {
         const char* what;
@@ -63,7 +57,6 @@ TEST (SlotClipboard, OnlyAReadableStateOfTheRightTypeAndSizeCanBePasted)
         { "the host state wrapper", binaryState ("VORTANEStateV1"), false },
         { "cut short", truncated, false },
         { "plain XML text", textXml, false },
-        { "a state that declares a DTD", withDtd, false },
         { "exactly 1,048,576 bytes", stateOfSize (1048576), true },
         { "1,048,577 bytes", stateOfSize (1048577), false },
     };

@@ -1,8 +1,9 @@
-#include "engine/HostileDocuments.h"
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "support/HostState.h"
+#include "support/ProcessorSnapshot.h"
 
 #include <gtest/gtest.h>
 
@@ -10,80 +11,20 @@
 
 namespace
 {
-    juce::MemoryBlock saveState (VortaneAudioProcessor& p)
-    {
-        juce::MemoryBlock state;
-        p.getStateInformation (state);
-        return state;
-    }
-
-    void restoreState (VortaneAudioProcessor& p, const juce::MemoryBlock& state)
-    {
-        p.setStateInformation (state.getData(), (int) state.getSize());
-    }
-
-    /** The saved document, changed by `edit` and written back in the host's binary form. */
-    juce::MemoryBlock editedState (const juce::MemoryBlock& state, const std::function<void (juce::XmlElement&)>& edit)
-    {
-        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-        EXPECT_NE (xml, nullptr);
-        edit (*xml);
-
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*xml, result);
-        return result;
-    }
-
-    void setSlotText (juce::XmlElement& root, const char* child, const juce::String& text)
-    {
-        auto* element = root.getChildByName (child);
-        ASSERT_NE (element, nullptr);
-        element->deleteAllChildElements();
-        element->addTextElement (text);
-    }
+    using testing_support::editedState;
+    using testing_support::restoreState;
+    using testing_support::saveState;
+    using testing_support::setSlotText;
 
     /** Everything that a host state restores, for comparing instances. */
-    struct Snapshot
+    struct Snapshot : testing_support::ProcessorSnapshot
     {
-        explicit Snapshot (VortaneAudioProcessor& p)
-        {
-            isStateA = p.isStateA;
-            shortcuts = p.uiShortcutsEnabled;
-            p.getSlotPresetNames (names[0], names[1]);
-
-            for (int slot = 0; slot < 2; ++slot)
-            {
-                dirty[slot] = p.slotDirty[slot];
-                hasBaseline[slot] = p.slotHasBaseline[slot];
-                baselines[slot] = p.joinSlotBaseline (slot);
-                p.readSlotState (slot, blobs[slot]);
-            }
-
-            for (auto* parameter : p.getParameters())
-                values.add (parameter->getValue());
-        }
+        using ProcessorSnapshot::ProcessorSnapshot;
 
         void expectEqualTo (const Snapshot& other) const
         {
-            EXPECT_EQ (isStateA, other.isStateA);
-            EXPECT_EQ (shortcuts, other.shortcuts);
-            EXPECT_EQ (values, other.values);
-
-            for (int slot = 0; slot < 2; ++slot)
-            {
-                EXPECT_EQ (names[slot], other.names[slot]) << slot;
-                EXPECT_EQ (dirty[slot], other.dirty[slot]) << slot;
-                EXPECT_EQ (hasBaseline[slot], other.hasBaseline[slot]) << slot;
-                EXPECT_EQ (baselines[slot], other.baselines[slot]) << slot;
-                EXPECT_TRUE (blobs[slot] == other.blobs[slot]) << slot;
-            }
+            EXPECT_EQ (differencesFrom (other).joinIntoString ("\n"), juce::String());
         }
-
-        bool isStateA, shortcuts;
-        juce::String names[2], baselines[2];
-        bool dirty[2], hasBaseline[2];
-        juce::MemoryBlock blobs[2];
-        juce::Array<float> values;
     };
 
     /** Slot B active and edited, slot A named and dirty, shortcuts off. */
@@ -354,50 +295,3 @@ TEST (HostState, bypassTravelsWithTheStateButInNoSlot)
     }
 }
 
-TEST (HostState, documentsThatDeclareADtdChangeNothing)
-{
-    const auto documents = HostileDocuments::all();
-    ASSERT_GE (documents.size(), 4u) << HostileDocuments::folder().getFullPathName();
-
-    VortaneAudioProcessor source;
-    makeDistinctSlots (source);
-    const auto good = saveState (source);
-    const auto goodXml = juce::AudioProcessor::getXmlFromBinary (good.getData(), (int) good.getSize());
-    ASSERT_NE (goodXml, nullptr);
-    const auto goodText = goodXml->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
-
-    for (const auto& document : documents)
-    {
-        // The document in both slot texts, and the document's DTD in front of a state that is
-        // otherwise fine.
-        const auto hostileSlots = editedState (good, [&document] (juce::XmlElement& root)
-        {
-            const auto text = testing_support::inBinaryXmlWrapper (document.text).toBase64Encoding();
-            setSlotText (root, "STATE_A", text);
-            setSlotText (root, "STATE_B", text);
-        });
-
-        const auto hostileState = testing_support::inBinaryXmlWrapper (HostileDocuments::prologOf (document) + goodText);
-
-        for (const auto* data : { &hostileSlots, &hostileState })
-        {
-            SCOPED_TRACE (document.name + (data == &hostileSlots ? " in the slot texts" : " around the state"));
-
-            VortaneAudioProcessor p;
-            p.prepareToPlay (48000.0, 512);
-            p.resetSlotToDefaults (1);
-            setPlain (p, ParamIds::outputGain, -3.0f);
-            setPlain (p, ParamIds::bypassOn, 0.0f);
-            p.setSlotPresetName (0, "User/Mine");
-            const Snapshot before (p);
-
-            restoreState (p, *data);
-            Snapshot (p).expectEqualTo (before);
-        }
-    }
-
-    // Without the DTD the same wrapping is read.
-    VortaneAudioProcessor p;
-    restoreState (p, testing_support::inBinaryXmlWrapper (goodText));
-    EXPECT_FALSE (p.isStateA);
-}

@@ -1,13 +1,18 @@
+#include "editor/SlotClipboard.h"
+#include "engine/HostileDocuments.h"
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
 #include "engine/PresetManager.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "support/BinaryXml.h"
+#include "support/HostState.h"
+#include "support/ProcessorSnapshot.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -17,6 +22,7 @@ namespace
     {
         juce::String name;
         juce::MemoryBlock bytes;
+        juce::String prolog;   // the header and DTD, for a document that declares one
     };
 
     juce::MemoryBlock bytesOf (const std::string& text) { return { text.data(), text.size() }; }
@@ -34,7 +40,7 @@ namespace
         {
             juce::MemoryBlock bytes;
             file.loadFileAsData (bytes);
-            documents.push_back ({ file.getFileName(), bytes });
+            documents.push_back ({ file.getFileName(), bytes, {} });
         }
 
         std::string deep = "<VORTANEParamsV1>", attributes = "<VORTANEParamsV1";
@@ -48,77 +54,114 @@ namespace
         for (int i = 0; i < 90000; ++i)
             attributes += " a" + std::to_string (i) + "=\"\"";
 
-        documents.push_back ({ "deeply nested", bytesOf (deep + "</VORTANEParamsV1>") });
-        documents.push_back ({ "many attributes", bytesOf (attributes + "><PARAM id=\"inputGain\" value=\"3\"/></VORTANEParamsV1>") });
+        documents.push_back ({ "deeply nested", bytesOf (deep + "</VORTANEParamsV1>"), {} });
+        documents.push_back ({ "many attributes", bytesOf (attributes + "><PARAM id=\"inputGain\" value=\"3\"/></VORTANEParamsV1>"), {} });
         return documents;
     }
 
     juce::MemoryBlock withBothSlotTexts (const juce::MemoryBlock& state, const juce::String& text)
     {
-        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-
-        for (auto* name : { "STATE_A", "STATE_B" })
-        {
-            auto* slot = xml->getChildByName (name);
-            slot->deleteAllChildElements();
-            slot->addTextElement (text);
-        }
-
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*xml, result);
-        return result;
+        return testing_support::editedState (state, [&text] (juce::XmlElement& root) { testing_support::setBothSlotTexts (root, text); });
     }
+
+    /** The malformed documents and the hostile ones, which declare a DTD: the refusal of a
+        declaration is checked before any parsing, and the parser must never see one. */
+    std::vector<Document> refusedDocuments()
+    {
+        auto documents = malformedDocuments();
+
+        for (const auto& hostile : HostileDocuments::all())
+            documents.push_back ({ hostile.name, bytesOf (hostile.text.toStdString()), HostileDocuments::prologOf (hostile) });
+
+        return documents;
+    }
+
+    const char* const plainDocument = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a comment -->\n"
+                                      "<VORTANEParamsV1>\n  <PARAM id=\"inputGain\" value=\"7\"/>\n</VORTANEParamsV1>\n";
 }
 
 //==================================================================================================
 TEST (MalformedDocuments, everyReaderRefusesThemAndChangesNothing)
 {
+    ASSERT_GE (HostileDocuments::all().size(), 4u) << HostileDocuments::folder().getFullPathName();
+
     VortaneAudioProcessor processor;
     processor.prepareToPlay (48000.0, 512);
     setPlain (processor, ParamIds::inputGain, -4.0f);
     processor.setSlotPresetName (0, "User/Kept");
 
-    juce::MemoryBlock goodState;
-    processor.getStateInformation (goodState);
-    juce::MemoryBlock slotB;
-    ASSERT_TRUE (processor.readSlotState (1, slotB));
-
+    const auto goodState = testing_support::saveState (processor);
+    const auto goodText = testing_support::readState (goodState)->toString (juce::XmlElement::TextFormat().withoutHeader().singleLine());
     const auto presetFile = processor.presetManager->getUserFolder().getChildFile ("Malformed.qel");
 
-    auto expectUnchanged = [&]
+    // Each reader of a document from outside, and whether it took the document.
+    struct Reader
     {
-        EXPECT_FLOAT_EQ (plainOf (processor, ParamIds::inputGain), -4.0f);
-        juce::String nameA, nameB;
-        processor.getSlotPresetNames (nameA, nameB);
-        EXPECT_EQ (nameA, "User/Kept");
-
-        juce::MemoryBlock stored;
-        ASSERT_TRUE (processor.readSlotState (1, stored));
-        EXPECT_TRUE (stored == slotB);
+        const char* name;
+        bool readsAParameterState;   // the document itself, rather than within a host state
+        std::function<bool (const Document&, const juce::MemoryBlock& blob)> read;
     };
 
-    for (const auto& document : malformedDocuments())
+    const std::vector<Reader> readers {
+        { "the parameter-state reader", true, [] (auto&, auto& blob) { return ParameterState::readBlob (blob) != nullptr; } },
+        { "the slot check",             true, [&] (auto&, auto& blob) { return processor.isValidSlotBlob (blob); } },
+        { "applying a slot state",      true, [&] (auto&, auto& blob) { return processor.applyParameterState (blob); } },
+        { "storing the active slot",    true, [&] (auto&, auto& blob) { return processor.writeSlotState (0, blob); } },
+        { "storing the other slot",     true, [&] (auto&, auto& blob) { return processor.writeSlotState (1, blob); } },
+        { "the slot clipboard's paste", true, [&] (auto&, auto& blob) { return isPastableSlotState (blob, processor.valueTreeState.state.getType()); } },
+        { "a preset file",              true, [&] (auto& document, auto&)
+            {
+                EXPECT_TRUE (presetFile.replaceWithData (document.bytes.getData(), document.bytes.getSize()));
+                return processor.presetManager->loadPresetFile (presetFile);
+            } },
+        // In both slots of a state that is otherwise fine, as the host state itself, and a
+        // document's DTD in front of a state that is otherwise fine.
+        { "both slot texts of a host state", false, [&] (auto&, auto& blob)
+            {
+                testing_support::restoreState (processor, withBothSlotTexts (goodState, blob.toBase64Encoding()));
+                return false;
+            } },
+        { "the host state", false, [&] (auto&, auto& blob) { testing_support::restoreState (processor, blob); return false; } },
+        { "its DTD around a host state", false, [&] (auto& document, auto&)
+            {
+                if (document.prolog.isNotEmpty())
+                    testing_support::restoreState (processor, testing_support::inBinaryXmlWrapper (document.prolog + goodText));
+
+                return false;
+            } },
+    };
+
+    for (const auto& document : refusedDocuments())
     {
-        SCOPED_TRACE (document.name);
         const auto blob = testing_support::inBinaryXmlWrapper (document.bytes);
 
-        EXPECT_FALSE (processor.isValidSlotBlob (blob));
-        EXPECT_FALSE (processor.applyParameterState (blob));
-        EXPECT_FALSE (processor.writeSlotState (1, blob));
-        expectUnchanged();
+        for (const auto& reader : readers)
+        {
+            SCOPED_TRACE (document.name + ", " + reader.name);
+            const testing_support::ProcessorSnapshot before (processor);
 
-        ASSERT_TRUE (presetFile.replaceWithData (document.bytes.getData(), document.bytes.getSize()));
-        EXPECT_FALSE (processor.presetManager->loadPresetFile (presetFile));
-        expectUnchanged();
-
-        // In both slots of a state that is otherwise fine, and as the host state itself.
-        const auto inSlots = withBothSlotTexts (goodState, blob.toBase64Encoding());
-        processor.setStateInformation (inSlots.getData(), (int) inSlots.getSize());
-        expectUnchanged();
-
-        processor.setStateInformation (blob.getData(), (int) blob.getSize());
-        expectUnchanged();
+            EXPECT_FALSE (reader.read (document, blob));
+            EXPECT_EQ (testing_support::ProcessorSnapshot (processor).differencesFrom (before).joinIntoString ("\n"), juce::String());
+        }
     }
+
+    // The same forms without a declaration are read: the refusal is of the declaration, not of
+    // the form or the wrapper.
+    const auto plainBlob = testing_support::inBinaryXmlWrapper (plainDocument);
+    const Document plain { "plain", bytesOf (plainDocument), {} };
+
+    for (const auto& reader : readers)
+    {
+        if (reader.readsAParameterState)
+        {
+            EXPECT_TRUE (reader.read (plain, plainBlob)) << reader.name;
+        }
+    }
+
+    EXPECT_FLOAT_EQ (plainOf (processor, ParamIds::inputGain), 7.0f);
+
+    testing_support::restoreState (processor, testing_support::inBinaryXmlWrapper (goodText));
+    EXPECT_FLOAT_EQ (plainOf (processor, ParamIds::inputGain), -4.0f);
 }
 
 TEST (MalformedDocuments, onlyStrictUtf8IsReadAsText)

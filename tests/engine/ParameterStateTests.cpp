@@ -1,4 +1,3 @@
-#include "engine/HostileDocuments.h"
 #include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
 #include "engine/VortaneAudioProcessor.h"
@@ -289,41 +288,6 @@ TEST (ParameterStateOfProcessor, refusedBlobsChangeNothingButStillNotify)
     testing_support::pumpMessages (30);
     EXPECT_EQ (counter.count, 1);   // coalesced, but sent
     processor.removeChangeListener (&counter);
-}
-
-TEST (ParameterStateOfProcessor, blobsWhoseDocumentDeclaresADtdAreRefused)
-{
-    const auto documents = HostileDocuments::all();
-    ASSERT_GE (documents.size(), 4u) << HostileDocuments::folder().getFullPathName();
-
-    VortaneAudioProcessor processor;
-    processor.prepareToPlay (48000.0, 512);
-    setPlain (processor, "inputGain", -4.0f);
-
-    juce::MemoryBlock slotB;
-    ASSERT_TRUE (processor.readSlotState (1, slotB));
-
-    for (const auto& document : documents)
-    {
-        SCOPED_TRACE (document.name);
-        const auto blob = testing_support::inBinaryXmlWrapper (document.text);
-
-        EXPECT_EQ (ParameterState::readBlob (blob), nullptr);
-        EXPECT_FALSE (processor.isValidSlotBlob (blob));
-        EXPECT_FALSE (processor.applyParameterState (blob));
-        EXPECT_FALSE (processor.writeSlotState (0, blob));
-        EXPECT_FALSE (processor.writeSlotState (1, blob));
-        EXPECT_FLOAT_EQ (plainOf (processor, "inputGain"), -4.0f);
-
-        juce::MemoryBlock stored;
-        ASSERT_TRUE (processor.readSlotState (1, stored));
-        EXPECT_TRUE (stored == slotB);
-    }
-
-    // The wrapper itself is fine: the same document without its DTD is read.
-    const auto plain = testing_support::inBinaryXmlWrapper ("<VORTANEParamsV1><PARAM id=\"inputGain\" value=\"7\"/></VORTANEParamsV1>");
-    EXPECT_TRUE (processor.applyParameterState (plain));
-    EXPECT_FLOAT_EQ (plainOf (processor, "inputGain"), 7.0f);
 }
 
 TEST (ParameterStateOfProcessor, writeDefaultValuesReachesNestedParamsAndKeepsUnknownIds)

@@ -1,4 +1,3 @@
-#include "HostileDocuments.h"
 #include "PresetTestSupport.h"
 
 #include "engine/VortaneAudioProcessor.h"
@@ -256,34 +255,6 @@ TEST (PresetFiles, hostileFilesChangeNothing)
     EXPECT_EQ (store.values(), before);
     EXPECT_TRUE (store.loadedNames.isEmpty());
     EXPECT_FALSE (store.loading.load() || store.applying.load());
-}
-
-TEST (PresetFiles, filesThatDeclareADtdAreRefusedBeforeParsing)
-{
-    const auto documents = HostileDocuments::all();
-    ASSERT_GE (documents.size(), 4u) << HostileDocuments::folder().getFullPathName();
-
-    Store store;
-    setUnusualValues (store);
-    const auto before = store.values();
-
-    for (const auto& document : documents)
-    {
-        const auto file = writePreset (store.manager->getUserFolder().getChildFile (document.name + ".qel"), document.text);
-        EXPECT_FALSE (store.manager->loadPresetFile (file)) << document.name;
-        EXPECT_EQ (store.values(), before) << document.name;
-    }
-
-    EXPECT_TRUE (store.loadedNames.isEmpty());
-    EXPECT_FALSE (store.loading.load() || store.applying.load());
-
-    // The same document without its DTD, and with the entity written out, loads: the refusal is
-    // of the declaration, not of the file.
-    const auto plain = writePreset (store.manager->getUserFolder().getChildFile ("Plain.qel"),
-                                    "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- a comment -->\n"
-                                    "<VORTANEParamsV1>\n  <PARAM id=\"inputGain\" value=\"7\"/>\n</VORTANEParamsV1>\n");
-    EXPECT_TRUE (store.manager->loadPresetFile (plain));
-    EXPECT_EQ (store.get (ParamIds::inputGain), 7.0f);
 }
 
 TEST (PresetFiles, saveFailuresReportTheirCodeAndLeaveNoTemporaryFile)

@@ -3,6 +3,7 @@
 #include "engine/ParameterLayout.h"
 #include "engine/PresetManager.h"
 #include "engine/ParameterHost.h"
+#include "support/FactoryPresets.h"
 
 #include <gtest/gtest.h>
 
@@ -66,8 +67,7 @@ namespace PresetTest
 
         void writeAllFactoryPresets()
         {
-            for (auto name : { "Default.qel", "Punchy Pancakes.qel", "Glue Factory.qel", "Drumzilla Hug.qel", "Whisper Smasher.qel" })
-                ASSERT_TRUE (manager->writeFactoryPreset (name, PresetManager::getFactoryPresetXml (name), true));
+            ASSERT_TRUE (testing_support::writeFactoryPresets (*manager));
         }
 
         void set (const char* id, float plainValue)

@@ -135,21 +135,20 @@ namespace Fuzz
     }
 
     Snapshot::Snapshot (VortaneAudioProcessor& p)
+        : ProcessorSnapshot (p), bypass (rawValue (p, ParamIds::bypassOn))
     {
-        isStateA = p.isStateA;
-        shortcuts = p.uiShortcutsEnabled;
-        p.getSlotPresetNames (names[0], names[1]);
+    }
 
-        for (int slot = 0; slot < 2; ++slot)
-        {
-            dirty[slot] = p.slotDirty[slot];
-            hasBaseline[slot] = p.slotHasBaseline[slot];
-            baselines[slot] = p.joinSlotBaseline (slot);
-        }
+    /** Aborts, naming the first difference, unless the snapshots differ in nothing but the active
+        slot's stored state, which the live parameters stand for. */
+    static void checkSame (const Snapshot& expected, const Snapshot& actual, const char* what)
+    {
+        const auto differences = actual.differencesFrom (expected, false);
 
-        p.readSlotState (isStateA ? 1 : 0, inactiveBlob);
-        values = parameterValues (p);
-        bypass = rawValue (p, ParamIds::bypassOn);
+        if (! differences.isEmpty())
+            std::fprintf (stderr, "\n== %s\n", differences[0].toRawUTF8());
+
+        check (differences.isEmpty(), what);
     }
 
     //==============================================================================================
@@ -244,37 +243,11 @@ namespace Fuzz
         reopened->setStateInformation (saved.getData(), (int) saved.getSize());
         deliverMessages();
 
-        const Snapshot original (*live), restored (*reopened);
-        check (restored.isStateA == original.isStateA, "the restored state has the other slot active");
-        check (restored.shortcuts == original.shortcuts, "the restored state lost the shortcut setting");
-        checkSameValues (*live, original.values, restored.values, true, "a parameter value does not survive the host state");
-
-        for (int slot = 0; slot < 2; ++slot)
-        {
-            check (restored.names[slot] == original.names[slot], "a slot name does not survive the host state");
-            check (restored.dirty[slot] == original.dirty[slot], "a dirty flag does not survive the host state");
-            check (restored.hasBaseline[slot] == original.hasBaseline[slot], "a baseline flag does not survive the host state");
-            check (restored.baselines[slot] == original.baselines[slot], "a baseline does not survive the host state");
-        }
-
-        check (restored.inactiveBlob == original.inactiveBlob, "the inactive slot does not survive the host state");
+        checkSame (Snapshot (*live), Snapshot (*reopened), "the host state does not restore what was saved");
     }
 
     void Rig::checkUnchangedSince (const Snapshot& before)
     {
-        const Snapshot now (*live);
-        check (now.isStateA == before.isStateA, "the active slot changed");
-        check (now.shortcuts == before.shortcuts, "the shortcut setting changed");
-        checkSameValues (*live, before.values, now.values, true, "a parameter changed");
-
-        for (int slot = 0; slot < 2; ++slot)
-        {
-            check (now.names[slot] == before.names[slot], "a slot name changed");
-            check (now.dirty[slot] == before.dirty[slot], "a dirty flag changed");
-            check (now.hasBaseline[slot] == before.hasBaseline[slot], "a baseline flag changed");
-            check (now.baselines[slot] == before.baselines[slot], "a baseline changed");
-        }
-
-        check (now.inactiveBlob == before.inactiveBlob, "the inactive slot changed");
+        checkSame (before, Snapshot (*live), "the processor changed");
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/VortaneAudioProcessor.h"
+#include "support/ProcessorSnapshot.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,16 +22,10 @@ namespace Fuzz
     void check (bool condition, const char* what);
 
     /** Everything the host state restores, to compare two processors or one before and after. */
-    struct Snapshot
+    struct Snapshot : testing_support::ProcessorSnapshot
     {
         explicit Snapshot (VortaneAudioProcessor& p);
 
-        bool isStateA = true, shortcuts = true;
-        juce::String names[2];
-        bool dirty[2] {}, hasBaseline[2] {};
-        juce::String baselines[2];
-        juce::MemoryBlock inactiveBlob;
-        std::vector<float> values;   // every parameter's plain value, in the host's order
         float bypass = 0.0f;
     };
 

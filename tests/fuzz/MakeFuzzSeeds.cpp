@@ -10,6 +10,7 @@
 #include "engine/ParameterLayout.h"
 #include "engine/PresetManager.h"
 #include "support/BinaryXml.h"
+#include "support/HostState.h"
 
 #include <cstdio>
 
@@ -39,39 +40,15 @@ namespace
         write (target, name, text.data(), text.size());
     }
 
-    juce::MemoryBlock saveState (VortaneAudioProcessor& p)
-    {
-        juce::MemoryBlock state;
-        p.getStateInformation (state);
-        return state;
-    }
+    using testing_support::editedState;
+    using testing_support::readState;
+    using testing_support::saveState;
+    using testing_support::setSlotText;
 
     void setPlain (VortaneAudioProcessor& p, const char* id, float value)
     {
         auto* parameter = p.valueTreeState.getParameter (id);
         parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
-    }
-
-    std::unique_ptr<juce::XmlElement> readState (const juce::MemoryBlock& state)
-    {
-        return juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
-    }
-
-    /** A copy of a host state with its document edited. */
-    juce::MemoryBlock editedState (const juce::MemoryBlock& state, const std::function<void (juce::XmlElement&)>& edit)
-    {
-        auto xml = readState (state);
-        edit (*xml);
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*xml, result);
-        return result;
-    }
-
-    void setSlotText (juce::XmlElement& root, const char* child, const juce::String& text)
-    {
-        auto* element = root.getChildByName (child);
-        element->deleteAllChildElements();
-        element->addTextElement (text);
     }
 
     juce::String base64 (const juce::MemoryBlock& block) { return block.toBase64Encoding(); }

@@ -4,6 +4,7 @@
 #include "host/HostedBundle.h"
 #include "engine/ParameterState.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "support/HostState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -429,15 +430,7 @@ TEST (HostedPluginState, slotTextsThatDeclareADtdChangeNothing)
     {
         const auto hostile = hostedStateWith (good, [&document] (juce::XmlElement& root)
         {
-            const auto text = testing_support::inBinaryXmlWrapper (document.text).toBase64Encoding();
-
-            for (auto* slot : { "STATE_A", "STATE_B" })
-            {
-                auto* element = root.getChildByName (slot);
-                ASSERT_NE (element, nullptr);
-                element->deleteAllTextElements();
-                element->addTextElement (text);
-            }
+            testing_support::setBothSlotTexts (root, testing_support::inBinaryXmlWrapper (document.text).toBase64Encoding());
         });
 
         plugin->setStateInformation (hostile.getData(), (int) hostile.getSize());

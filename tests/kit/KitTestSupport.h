@@ -1,30 +1,16 @@
 #pragma once
 
+#include "support/MouseEvents.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace kittest
 {
-constexpr auto leftButton = juce::ModifierKeys::leftButtonModifier;
-constexpr auto rightButton = juce::ModifierKeys::rightButtonModifier;
-constexpr auto shiftKey = juce::ModifierKeys::shiftModifier;
-constexpr auto altKey = juce::ModifierKeys::altModifier;
-
-/** A mouse event for `target` at `position`, as JUCE would deliver it from the main mouse. */
-inline juce::MouseEvent mouseEvent (juce::Component& target, juce::Point<float> position, int modifierFlags = leftButton,
-                                    int numberOfClicks = 1, juce::Point<float> downPosition = {})
-{
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, juce::ModifierKeys (modifierFlags),
-                             juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                             juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                             juce::MouseInputSource::defaultTiltY, &target, &target, now, downPosition, now,
-                             numberOfClicks, false);
-}
-
-inline juce::MouseEvent mouseEvent (juce::Component& target, float x, float y, int modifierFlags = leftButton)
-{
-    return mouseEvent (target, { x, y }, modifierFlags);
-}
+using testing_support::leftButton;
+using testing_support::rightButton;
+using testing_support::shiftKey;
+using testing_support::altKey;
+using testing_support::mouseEvent;
 
 /** Paints `c` (a component of any size) into a fresh transparent ARGB image. */
 inline juce::Image paintToImage (juce::Component& c)

@@ -1,22 +1,15 @@
 #include "kit/Fonts.h"
 #include "kit/InteractiveSlider.h"
 #include "kit/PhatLookAndFeel.h"
+#include "support/MouseEvents.h"
 
 #include <gtest/gtest.h>
 
 namespace
 {
-    juce::MouseEvent mouseEvent (juce::Component& component, juce::Point<float> position, juce::Point<float> downPosition,
-                                 bool shift)
-    {
-        const auto mods = juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier
-                                              | (shift ? juce::ModifierKeys::shiftModifier : 0));
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), position, mods,
-                                 juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
-                                 juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
-                                 juce::MouseInputSource::defaultTiltY, &component, &component, juce::Time(),
-                                 downPosition, juce::Time(), 1, position != downPosition);
-    }
+    using testing_support::mouseEvent;
+
+    int pressWith (bool shift) { return testing_support::leftButton | (shift ? testing_support::shiftKey : 0); }
 
     /** Presses at the knob's centre and drags through `path`: each point an offset from the press and a Shift state. */
     struct DragStep { float dx, dy; bool shift; double expected; };
@@ -24,15 +17,15 @@ namespace
     void drag (InteractiveSlider& knob, std::initializer_list<DragStep> steps, bool shiftAtPress = false)
     {
         const juce::Point<float> press (40.0f, 40.0f);
-        knob.mouseDown (mouseEvent (knob, press, press, shiftAtPress));
+        knob.mouseDown (mouseEvent (knob, press, pressWith (shiftAtPress), press));
 
         for (const auto& step : steps)
         {
-            knob.mouseDrag (mouseEvent (knob, press + juce::Point<float> (step.dx, step.dy), press, step.shift));
+            knob.mouseDrag (mouseEvent (knob, press + juce::Point<float> (step.dx, step.dy), pressWith (step.shift), press));
             EXPECT_NEAR (knob.getValue(), step.expected, 1.0e-6) << step.dx << ", " << step.dy << (step.shift ? " shift" : "");
         }
 
-        knob.mouseUp (mouseEvent (knob, press, press, false));
+        knob.mouseUp (mouseEvent (knob, press, pressWith (false), press));
     }
 
     struct KnobFixture : public ::testing::Test

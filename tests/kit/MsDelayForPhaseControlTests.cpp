@@ -40,7 +40,7 @@ struct DelayFixture : ::testing::Test
     void press (float y, int mods = leftButton)   { control->mouseDown (mouseEvent (*control, 40.0f, y, mods)); }
     void drag (float y, int mods = leftButton)    { control->mouseDrag (mouseEvent (*control, 40.0f, y, mods)); }
     void release (float y, int mods = 0)          { control->mouseUp (mouseEvent (*control, 40.0f, y, mods)); }
-    void doubleClick()                            { control->mouseDoubleClick (mouseEvent (*control, { 40.0f, 12.0f }, leftButton, 2)); }
+    void doubleClick()                            { control->mouseDoubleClick (mouseEvent (*control, { 40.0f, 12.0f }, leftButton, { 40.0f, 12.0f }, 2)); }
 
     void wheel (float deltaY, int mods = 0, float deltaX = 0.0f)
     {
@@ -249,7 +249,7 @@ TEST (MsDelayForPhaseControl, WithoutCallablesOnlyADragChangesTheShownValue)
     control.setBounds (0, 0, 80, 24);
 
     control.mouseDown (mouseEvent (control, 40.0f, 12.0f, leftButton | altKey));
-    control.mouseDoubleClick (mouseEvent (control, { 40.0f, 12.0f }, leftButton, 2));
+    control.mouseDoubleClick (mouseEvent (control, { 40.0f, 12.0f }, leftButton, { 40.0f, 12.0f }, 2));
     juce::MouseWheelDetails up {};
     up.deltaY = 1.0f;
     control.mouseWheelMove (mouseEvent (control, 40.0f, 12.0f, 0), up);

@@ -13,7 +13,9 @@
 #include "editor/dialog/QelDialog.h"
 #include "engine/PresetManager.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "support/FactoryPresets.h"
 #include "support/FocusedWindow.h"
+#include "support/Keys.h"
 #include "support/MessagePump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -53,8 +55,7 @@ namespace
     {
         auto& presets = *processor.presetManager;
 
-        for (auto name : { "Default.qel", "Punchy Pancakes.qel", "Glue Factory.qel", "Drumzilla Hug.qel", "Whisper Smasher.qel" })
-            presets.writeFactoryPreset (name, PresetManager::getFactoryPresetXml (name), true);
+        testing_support::writeFactoryPresets (presets);
 
         for (auto name : { "Kick Room", "Snare Crack" })
             presets.savePresetByName (name);
@@ -125,8 +126,7 @@ namespace
 
                 if (auto* host = dynamic_cast<QelDialog::EmbeddedDialogHost*> (editor.topDialog.getComponent()))
                     if (auto* content = dynamic_cast<QelDialog::TextInputContent*> (host->content.get()))
-                        for (auto c : juce::String ("Kick Room Tight"))
-                            content->textEditor.keyPressed (juce::KeyPress ((int) c, {}, c));
+                        testing_support::typeInto (content->textEditor, "Kick Room Tight");
             } },
         { "slot-menu", {}, [] (VortaneAudioProcessor&, VortaneAudioProcessorEditor& editor)
             {

@@ -5,6 +5,7 @@
 #include "editor/dialog/QelDialog.h"
 #include "kit/KitTestSupport.h"
 #include "support/FocusedWindow.h"
+#include "support/Keys.h"
 #include "support/OtherXWindow.h"
 
 #include <gtest/gtest.h>
@@ -14,12 +15,11 @@ using testing_support::pumpMessages;
 
 namespace
 {
-const juce::KeyPress escapeKey (juce::KeyPress::escapeKey);
-const juce::KeyPress returnKey (juce::KeyPress::returnKey);
-const juce::KeyPress ctrlReturnKey (juce::KeyPress::returnKey, juce::ModifierKeys::ctrlModifier, 0);
-const juce::KeyPress tabKey (juce::KeyPress::tabKey);
-
-juce::KeyPress typed (char c) { return juce::KeyPress (c, {}, (juce::juce_wchar) c); }
+using testing_support::escapeKey;
+using testing_support::returnKey;
+using testing_support::ctrlReturnKey;
+using testing_support::tabKey;
+using testing_support::typed;
 
 /** Records the keys that reach the editor's own key listeners. */
 struct KeySpy : juce::KeyListener

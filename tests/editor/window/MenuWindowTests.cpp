@@ -4,6 +4,7 @@
 #include "../MenuTestSupport.h"
 #include "editor/InfoKeyListener.h"
 #include "support/FocusedWindow.h"
+#include "support/Keys.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,10 @@ struct OnScreenMenus : MenuFixture
     }
 };
 
-juce::KeyPress letter (char c, int modifiers = 0)
-{
-    return juce::KeyPress (juce::CharacterFunctions::toLowerCase ((juce::juce_wchar) c), juce::ModifierKeys (modifiers), (juce::juce_wchar) c);
-}
-
-const juce::KeyPress shiftRight (juce::KeyPress::rightKey, juce::ModifierKeys::shiftModifier, 0);
-const juce::KeyPress shiftLeft (juce::KeyPress::leftKey, juce::ModifierKeys::shiftModifier, 0);
-const juce::KeyPress plainRight (juce::KeyPress::rightKey, {}, 0);
+using testing_support::letter;
+using testing_support::shiftRight;
+using testing_support::shiftLeft;
+using testing_support::plainRight;
 } // namespace
 
 TEST_F (OnScreenMenus, theShortcutKeyTable)
