@@ -3,6 +3,7 @@
 
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "editor/dialog/PresetCalloutContent.h"
+#include "kit/Palette.h"
 
 namespace
 {
@@ -19,15 +20,15 @@ namespace
     constexpr float slotWarningAlpha = 0.4f;
     constexpr int slotWarningPulses = 2;
 
-    const juce::Colour lightFill { 0xffe6e7e8 };
-    const juce::Colour darkFill { 0xff2d2d2d };
-    const juce::Colour accentFill { 0xffd368ac };
+    const auto lightFill = Palette::silver;
+    const auto darkFill = Palette::charcoal;
+    const auto accentFill = Palette::accent;
     const juce::Colour whiteText { 0xffffffff };
     const juce::Colour blackText { 0xff000000 };
-    const juce::Colour monoFill { 0x8c2d2d2d };
-    const juce::Colour monoText { 0xff8e8e8e };
+    const auto monoFill = Palette::charcoal.withAlpha ((juce::uint8) 0x8c);
+    const auto monoText = Palette::grey;
     const juce::Colour buttonFlashColour { 0xffffffff };
-    const juce::Colour slotWarningColour { 0xffb84444 };
+    const auto slotWarningColour = Palette::warning;
 
     // The 13 parameters that the A/B slots compare, in the order of the slot baselines.
     const char* const comparedParameterIds[] {
