@@ -2,6 +2,7 @@
 // controls while it is open, the reopen guard, and the call-out look-and-feel that every editor
 // shares.
 
+#include "editor/MessageThread.h"
 #include "editor/TransparentCalloutLookAndFeel.h"
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "editor/dialog/PresetCalloutContent.h"
@@ -91,12 +92,6 @@ juce::Point<int> calloutPosition (juce::Component& editor, juce::Component& box,
         return parent->getLocalPoint (nullptr, onScreen);
 
     return onScreen;
-}
-
-bool onMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
 }
 
 /* Runs `work` on the message thread and waits up to `timeoutMs` for it; false when it could not

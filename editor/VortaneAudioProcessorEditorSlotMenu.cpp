@@ -1,5 +1,6 @@
 // The A/B slot menu and the process-wide slot clipboard.
 
+#include "editor/MessageThread.h"
 #include "editor/QelStateMenu.h"
 #include "editor/SlotClipboard.h"
 #include "editor/TransparentCalloutLookAndFeel.h"
@@ -25,12 +26,6 @@ juce::String slotNameOrDefault (const juce::String& name)
 {
     const auto trimmed = name.trim();
     return trimmed.isEmpty() ? VortaneAudioProcessor::defaultPresetName : trimmed;
-}
-
-bool onMessageThread()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->isThisTheMessageThread();
 }
 
 // A finite number from a property value: numbers as they are, texts trimmed and parsed.

@@ -2,6 +2,7 @@
 // stop of the timer and the animated controls before the editor is torn down.
 
 #include "editor/VortaneAudioProcessorEditor.h"
+#include "editor/MessageThread.h"
 #include "editor/dialog/PresetCalloutContent.h"
 #include "kit/Palette.h"
 
@@ -72,12 +73,6 @@ namespace
                     return content;
 
         return nullptr;
-    }
-
-    bool onMessageThread()
-    {
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        return messageManager != nullptr && messageManager->isThisTheMessageThread();
     }
 
     /** Puts the flash overlay over the button, in the button's own parent, and starts its pulses. */
