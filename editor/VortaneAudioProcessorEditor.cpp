@@ -310,7 +310,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     // The controls show the parameters at once, and one tick runs now so that the first paint
     // does not wait for the timer.
     syncFromParameters();
-    lastSlowRefreshMs = juce::Time::getMillisecondCounter();
+    lastSlowRefreshMs = millisecondCounter();
     startTimer (timerIntervalMs);
     timerCallback();
 }
@@ -336,7 +336,8 @@ VortaneAudioProcessorEditor::~VortaneAudioProcessorEditor()
     if (onMessageThread())
     {
         cancelPendingUpdate();
-        panelAnimator.cancelAllAnimations (true);
+        infoPanelFade.finish();
+        advancedPanelFade.finish();
         closePresetMenu();
         closeSlotMenu();
         stopControlAnimations();

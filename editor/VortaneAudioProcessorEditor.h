@@ -3,6 +3,7 @@
 #include "editor/PresetEntry.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "kit/BarButton.h"
+#include "kit/ComponentFade.h"
 #include "kit/EphemeralOverlay.h"
 #include "kit/Fonts.h"
 #include "kit/IOVerticalSlider.h"
@@ -294,12 +295,20 @@ public:
     EphemeralOverlay bypassDimmer, presetLoadFlash, buttonFlash;
     bool bypassDimmerShown = false;
     juce::Label versionLabel;
-    juce::ComponentAnimator panelAnimator;
+
+    /** The panels fade out through a picture of themselves, so that they take no clicks meanwhile. */
+    ComponentFade infoPanelFade { infoPanel };
+    ComponentFade advancedPanelFade { advancedPanel };
 
     /** Opens the MANUAL and WEBSITE addresses: in the default browser unless replaced. */
     std::function<bool (const juce::URL&)> openUrl { [] (const juce::URL& url) { return url.launchInDefaultBrowser(); } };
 
 private:
+    friend class EditorTestAccess;
+
+    /** The editor's clock: the reopen guard of the preset menu and every fade and flash read it. */
+    std::function<juce::uint32()> millisecondCounter { [] { return juce::Time::getMillisecondCounter(); } };
+
     //==============================================================================================
     // Construction steps (VortaneAudioProcessorEditor.cpp)
     void setUpBarButton (BarButton& button, bool clickingToggles);

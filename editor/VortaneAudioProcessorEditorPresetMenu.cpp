@@ -337,12 +337,12 @@ void VortaneAudioProcessorEditor::togglePresetMenu()
 
 bool VortaneAudioProcessorEditor::isPresetMenuReopenBlocked() const
 {
-    return juce::Time::getMillisecondCounter() < presetMenuReopenTime;
+    return millisecondCounter() < presetMenuReopenTime;
 }
 
 void VortaneAudioProcessorEditor::blockPresetMenuReopen()
 {
-    presetMenuReopenTime = juce::Time::getMillisecondCounter() + presetMenuReopenGuardMs;
+    presetMenuReopenTime = millisecondCounter() + presetMenuReopenGuardMs;
 }
 
 void VortaneAudioProcessorEditor::refreshMenuHoverState()

@@ -77,7 +77,7 @@ namespace
 
     /** Puts the flash overlay over the button, in the button's own parent, and starts its pulses. */
     void flashOver (EphemeralOverlay& overlay, juce::Component& editor, juce::Button& button,
-                    juce::Colour colour, float peakAlpha, int pulses)
+                    juce::Colour colour, float peakAlpha, int pulses, juce::uint32 nowMs)
     {
         overlay.flashColour = colour;
         overlay.repaint();
@@ -109,7 +109,7 @@ namespace
 
         overlay.setBounds (button.getBounds());
         overlay.toFront (false);
-        overlay.flash (flashFadeInMs, flashFadeOutMs, juce::jlimit (0.0f, 1.0f, peakAlpha), pulses);
+        overlay.flash (flashFadeInMs, flashFadeOutMs, juce::jlimit (0.0f, 1.0f, peakAlpha), pulses, nowMs);
     }
 }
 
@@ -119,7 +119,7 @@ void VortaneAudioProcessorEditor::timerCallback()
     if (closing)
         return;
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = millisecondCounter();
     tickAnimations (now);
     syncFromParameters();
 
@@ -157,7 +157,7 @@ void VortaneAudioProcessorEditor::visibilityChanged()
 
     updateChannelModeButton();
     startTimer (timerIntervalMs);
-    lastSlowRefreshMs = juce::Time::getMillisecondCounter();
+    lastSlowRefreshMs = millisecondCounter();
     timerCallback();
 
     // A change message that came while the window was hidden left its update waiting; apply it now
@@ -211,9 +211,9 @@ void VortaneAudioProcessorEditor::syncFromParameters()
             bypassDimmerShown = bypassOn;
 
             if (bypassOn)
-                bypassDimmer.fadeInAndHold (dimmerFadeMs, dimmerAlpha);
+                bypassDimmer.fadeInAndHold (dimmerFadeMs, dimmerAlpha, millisecondCounter());
             else if (bypassDimmer.isVisible() || bypassDimmer.getAlpha() > invisibleAlpha)
-                bypassDimmer.fadeOutAndHide (dimmerFadeMs);
+                bypassDimmer.fadeOutAndHide (dimmerFadeMs, millisecondCounter());
 
             updateZOrder();
         }
@@ -255,6 +255,8 @@ void VortaneAudioProcessorEditor::tickAnimations (juce::uint32 nowMs)
         return;
 
     panelToggleHitbox.tick (nowMs);
+    infoPanelFade.tick (nowMs);
+    advancedPanelFade.tick (nowMs);
 
     for (auto* overlay : { &bypassDimmer, &presetLoadFlash, &buttonFlash })
         overlay->tick (nowMs);
@@ -347,7 +349,7 @@ void VortaneAudioProcessorEditor::flashButton (juce::Button& button, float peakA
     if (closing)
         return;
 
-    flashOver (buttonFlash, *this, button, buttonFlashColour, peakAlpha, 1);
+    flashOver (buttonFlash, *this, button, buttonFlashColour, peakAlpha, 1, millisecondCounter());
 
     // The flash must not come between an open dialog and the user.
     if (dialogCount >= 1 && topDialog != nullptr)
@@ -363,7 +365,7 @@ void VortaneAudioProcessorEditor::flashSlotButton (int slot)
         slot = audioProcessor.isStateA.load() ? 1 : 0;
 
     flashOver (buttonFlash, *this, slot == 0 ? slotAButton : slotBButton, slotWarningColour,
-               slotWarningAlpha, slotWarningPulses);
+               slotWarningAlpha, slotWarningPulses, millisecondCounter());
 
     if (dialogCount >= 1 && topDialog != nullptr)
         topDialog->toFront (true);
