@@ -270,7 +270,6 @@ public:
 
     juce::Component::SafePointer<juce::Component> presetCallout;
     juce::Component::SafePointer<juce::Component> slotCallout;
-    juce::uint32 presetMenuReopenTime = 0;
     std::unique_ptr<InfoKeyListener> keyListener;
     std::shared_ptr<TransparentCalloutLookAndFeel> calloutLookAndFeel;
     std::unique_ptr<QelvoxHitboxLNF> hitboxLookAndFeel;
@@ -308,6 +307,10 @@ private:
 
     /** The editor's clock: the reopen guard of the preset menu and every fade and flash read it. */
     std::function<juce::uint32()> millisecondCounter { [] { return juce::Time::getMillisecondCounter(); } };
+
+    /** Until this time the toggle that closed the preset menu does not reopen it: the click that
+        closes it must not open it again. */
+    juce::uint32 presetMenuReopenTime = 0;
 
     //==============================================================================================
     // Construction steps (VortaneAudioProcessorEditor.cpp)
