@@ -1,6 +1,7 @@
 #include "editor/VortaneAudioProcessorEditor.h"
 
 #include "editor/InfoKeyListener.h"
+#include "editor/MessageThread.h"
 #include "editor/dialog/DialogKeyRouter.h"
 #include "engine/PresetManager.h"
 #include "kit/QelvoxWhiteSmallKnobVectorLNF.h"
@@ -58,13 +59,6 @@ namespace
 
         stack.clear();
     }
-
-    // The message thread, or a thread that holds its lock: either way nothing else touches the window.
-    bool messageThreadIsOurs()
-    {
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        return messageManager != nullptr && messageManager->currentThreadHasLockedMessageManager();
-    }
 }
 
 //==================================================================================================
@@ -74,15 +68,15 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
       presetManager (processorToEdit.presetManager.get()),
       calloutLookAndFeel (getSharedCalloutLookAndFeel (sharedCalloutLookAndFeelHolder()))
 {
-    // 1. Look and typefaces.
+    // The look-and-feel and the typefaces first: every child built below paints with them.
     setLookAndFeel (&phatLookAndFeel);
     loadEmbeddedTypefaces();
 
-    // 2-3. Watched parameters, then the processor's change messages.
+    // The parameters the timer watches, then the processor's slot and preset change messages.
     cacheWatchedParameters();
     audioProcessor.addChangeListener (this);
 
-    // 4. Keyboard.
+    // A click gives the window keyboard focus, so that its shortcuts work from then on.
     setWantsKeyboardFocus (true);
     setMouseClickGrabsKeyboardFocus (true);
     keyListener = std::make_unique<InfoKeyListener> (this);
@@ -95,12 +89,12 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
         return dynamic_cast<QelDialog::EmbeddedDialogHost*> (topDialog.getComponent());
     });
 
-    // 5. Artwork, shared by every editor of the process through the image cache.
+    // The artwork, shared by every editor of the process through the image cache.
     backgroundImage = imageFromMemory (VortaneBinaryData::background_png, VortaneBinaryData::background_pngSize);
     ledImage = imageFromMemory (VortaneBinaryData::led_glow_png, VortaneBinaryData::led_glow_pngSize);
     footswitchImage = imageFromMemory (VortaneBinaryData::footswitch_pressed_png, VortaneBinaryData::footswitch_pressed_pngSize);
 
-    // 6. Large knobs.
+    // The three large knobs, each bound to its parameter and reset to its default by a double-click.
     for (auto [knob, attachment, parameterID] : { std::tuple { &sensitivityKnob, &sensitivityAttachment, "vedoPedalSensitivity" },
                                                   std::tuple { &outputKnob, &outputKnobAttachment, "vedoPedalOutput" },
                                                   std::tuple { &vedoKnob, &vedoAttachment, "vedoPedalVedo" } })
@@ -110,7 +104,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
         setDoubleClickDefault (*knob, parameterID);
     }
 
-    // 7. Faders.
+    // The input and output faders.
     for (auto [fader, attachment, parameterID] : { std::tuple { &inputFader, &inputGainAttachment, "inputGain" },
                                                    std::tuple { &outputFader, &outputGainAttachment, "outputGain" } })
     {
@@ -119,19 +113,19 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
         bindSlider (*fader, *attachment, parameterID);
     }
 
-    // 8. Meters, behind the faders.
+    // The meters, behind the faders whose thumbs slide over them.
     addAndMakeVisible (inputMeter);
     addAndMakeVisible (outputMeter);
     inputMeter.toBehind (&inputFader);
     outputMeter.toBehind (&outputFader);
     installMeterSources();
 
-    // 9. LED.
+    // The LED glow; clicks pass through it.
     addAndMakeVisible (ledImageComponent);
     ledImageComponent.setImage (ledImage);
     ledImageComponent.setInterceptsMouseClicks (false, false);
 
-    // 10. Footswitch: the pressed image shows only while it is held down.
+    // The footswitch: the pressed image shows only while it is held down.
     addAndMakeVisible (bypassButton);
     bypassButton.onImage = footswitchImage;
 
@@ -142,7 +136,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     bypassButton.repaint();
     bindButton (bypassButton, bypassAttachment, "bypassOn");
 
-    // 11. The two panels, hidden until asked for.
+    // The two panels, hidden until asked for.
     for (auto* panel : { &advancedPanel, &infoPanel })
     {
         addAndMakeVisible (*panel);
@@ -150,7 +144,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
         panel->setVisible (false);
     }
 
-    // 12. The invisible hit-box over the logo.
+    // The invisible hit-box over the logo, which opens and closes the information panel.
     addAndMakeVisible (panelToggleHitbox);
     panelToggleHitbox.setButtonText ({});
 
@@ -163,7 +157,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     panelToggleHitbox.setLookAndFeel (hitboxLookAndFeel.get());
     installHitboxCallback();
 
-    // 13. Information panel buttons.
+    // The information panel's buttons.
     for (auto* button : { &manualButton, &websiteButton, &shortcutsButton })
     {
         infoPanel.addAndMakeVisible (*button);
@@ -178,7 +172,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     shortcutsButton.setButtonText ("SHORTCUTS");
     updateShortcutsButton();
 
-    // 14. Advanced panel.
+    // The advanced panel's controls.
     advancedPanel.addAndMakeVisible (channelModeButton);
     channelModeButton.addListener (this);
     channelModeButton.setClickingTogglesState (true);
@@ -247,7 +241,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     versionLabel.setJustificationType (centred);
     versionLabel.setInterceptsMouseClicks (false, false);
 
-    // 15. Header.
+    // The header row: preset navigation and display, the A/B slots and the advanced panel's toggle.
     setUpBarButton (previousPresetButton, false);
     setUpBarButton (nextPresetButton, false);
 
@@ -268,7 +262,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     setUpBarButton (advancedToggleButton, true);
     installSlotMenuAndPanelCallbacks();
 
-    // 16. Header shapes: one rounded bar "<" display ">", then the round A, B and "+".
+    // Header shapes: one rounded bar "<" display ">", then the round A, B and "+".
     for (auto* button : { &previousPresetButton, &nextPresetButton, &presetDisplayButton,
                           &slotAButton, &slotBButton, &advancedToggleButton })
     {
@@ -289,7 +283,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     nextPresetButton.setRoundedCorners (false, true, true, false);
     nextPresetButton.repaint();
 
-    // 17. Overlays, above every control.
+    // Overlays, above every control.
     for (auto* overlay : { &bypassDimmer, &presetLoadFlash, &buttonFlash })
     {
         addAndMakeVisible (*overlay);
@@ -309,21 +303,22 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     presetLoadFlash.roundBottomRight = presetLoadFlash.roundBottomLeft = false;
     presetLoadFlash.repaint();
 
-    // 18. The active slot: its highlight, and its name and marker on the display.
+    // The active slot: its highlight, and its name and marker on the display.
     followActiveSlot();
 
-    // 19. Channel counts of the main buses.
+    // The main buses' channel counts: the channel-mode button works only on a stereo layout.
     const auto layout = audioProcessor.getBusesLayout();
     inputChannels = mainBusChannels (layout.inputBuses);
     outputChannels = mainBusChannels (layout.outputBuses);
     updateChannelModeButton();
 
-    // 20. Size; resized lays everything out.
+    // The fixed size; resized lays everything out.
     setSize (editorWidth, editorHeight);
 
-    // 21-22. First sync, the timer, and one tick at once.
+    // The controls show the parameters at once, and one tick runs now so that the first paint
+    // does not wait for the timer.
     syncFromParameters();
-    lastSlowRefreshMs = juce::Time::getMillisecondCounter();
+    lastSlowRefreshMs = millisecondCounter();
     startTimer (timerIntervalMs);
     timerCallback();
 }
@@ -336,27 +331,29 @@ VortaneAudioProcessorEditor::~VortaneAudioProcessorEditor()
     // could prevent.
     jassert (juce::MessageManager::getInstanceWithoutCreating() == nullptr || messageThreadIsOurs());
 
-    // 1-2. From here on nothing late reaches the editor: the flag first, then the timer and the
-    //      pending change message, whatever the thread, before any member goes.
+    // From here on nothing late reaches the editor: the flag first, then the timer and the
+    // pending change message, whatever the thread, before any member goes.
     closing = true;
     stopTimer();
     cancelPendingUpdate();
 
+    // The global click-away listener goes with the editor.
     if (closerRegistered)
     {
         juce::Desktop::getInstance().removeGlobalMouseListener (&mouseCloser);
         closerRegistered = false;
     }
 
-    // 3. The meters stop reading the processor and the editor.
+    // The meters stop reading the processor and the editor.
     inputMeter.clearSources();
     outputMeter.clearSources();
 
-    // 4. Call-outs, animations and dialogs. Without a message manager there is no message thread
-    //    to close anything with: only forget the call-outs and delete the dialog hosts.
+    // Call-outs, animations and dialogs. Without a message manager there is no message thread
+    // to close anything with: only forget the call-outs and delete the dialog hosts.
     if (messageThreadIsOurs())
     {
-        panelAnimator.cancelAllAnimations (true);
+        infoPanelFade.finish();
+        advancedPanelFade.finish();
         closePresetMenu();
         closeSlotMenu();
         stopControlAnimations();
@@ -371,10 +368,10 @@ VortaneAudioProcessorEditor::~VortaneAudioProcessorEditor()
         dialogCount = 0;
     }
 
-    // 5. Bindings go while every control still exists.
+    // Bindings go while every control still exists.
     releaseAttachments();
 
-    // 6-7. Callbacks and listeners into this editor.
+    // Callbacks and listeners into this editor go before the members they would reach.
     advancedToggleButton.onClick = nullptr;
     panelToggleHitbox.onClick = nullptr;
 
@@ -383,13 +380,13 @@ VortaneAudioProcessorEditor::~VortaneAudioProcessorEditor()
                           &channelModeButton, &limiterModeButton, &polarityButton, &filterPlacementButton })
         button->removeListener (this);
 
-    // 8-9. The processor and the keyboard.
+    // The processor and the keyboard stop calling this editor.
     audioProcessor.removeChangeListener (this);
     dialogKeyRouter.reset();
     removeKeyListener (keyListener.get());
     keyListener.reset();
 
-    // 10. Look-and-feels, before the objects they point to go with the members.
+    // Look-and-feels, before the objects they point to go with the members.
     panelToggleHitbox.setLookAndFeel (nullptr);
     hitboxLookAndFeel.reset();
     setLookAndFeel (nullptr);

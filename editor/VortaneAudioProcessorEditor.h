@@ -3,6 +3,7 @@
 #include "editor/PresetEntry.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "kit/BarButton.h"
+#include "kit/ComponentFade.h"
 #include "kit/EphemeralOverlay.h"
 #include "kit/Fonts.h"
 #include "kit/IOVerticalSlider.h"
@@ -275,7 +276,6 @@ public:
 
     juce::Component::SafePointer<juce::Component> presetCallout;
     juce::Component::SafePointer<juce::Component> slotCallout;
-    juce::uint32 presetMenuReopenTime = 0;
     std::unique_ptr<InfoKeyListener> keyListener;
     std::unique_ptr<QelDialog::DialogKeyRouter> dialogKeyRouter;   // heard before keyListener
     std::shared_ptr<TransparentCalloutLookAndFeel> calloutLookAndFeel;
@@ -301,12 +301,24 @@ public:
     EphemeralOverlay bypassDimmer, presetLoadFlash, buttonFlash;
     bool bypassDimmerShown = false;
     juce::Label versionLabel;
-    juce::ComponentAnimator panelAnimator;
+
+    /** The panels fade out through a picture of themselves, so that they take no clicks meanwhile. */
+    ComponentFade infoPanelFade { infoPanel };
+    ComponentFade advancedPanelFade { advancedPanel };
 
     /** Opens the MANUAL and WEBSITE addresses: in the default browser unless replaced. */
     std::function<bool (const juce::URL&)> openUrl { [] (const juce::URL& url) { return url.launchInDefaultBrowser(); } };
 
 private:
+    friend class EditorTestAccess;
+
+    /** The editor's clock: the reopen guard of the preset menu and every fade and flash read it. */
+    std::function<juce::uint32()> millisecondCounter { [] { return juce::Time::getMillisecondCounter(); } };
+
+    /** Until this time the toggle that closed the preset menu does not reopen it: the click that
+        closes it must not open it again. */
+    juce::uint32 presetMenuReopenTime = 0;
+
     //==============================================================================================
     // Construction steps (VortaneAudioProcessorEditor.cpp)
     void setUpBarButton (BarButton& button, bool clickingToggles);

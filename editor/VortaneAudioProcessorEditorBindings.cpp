@@ -114,7 +114,7 @@ void VortaneAudioProcessorEditor::installSmallKnobDragCallbacks()
     {
         knob->onDragStart = [overlay] { overlay->beginDisplay(); };
         knob->onValueChange = [overlay] { overlay->refreshText(); };
-        knob->onDragEnd = [overlay] { overlay->endDisplay (juce::Time::getMillisecondCounter()); };
+        knob->onDragEnd = [this, overlay] { overlay->endDisplay (millisecondCounter()); };
     }
 }
 

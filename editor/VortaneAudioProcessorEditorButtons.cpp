@@ -10,23 +10,6 @@ namespace
     const char* const manualAddress = "https://www.qelvox.com/vortane/manual";
     const char* const websiteAddress = "https://www.qelvox.com";
 
-    /** Fades a panel out through a snapshot of it, so that it stops taking clicks at once, and hides it. */
-    void fadeOutPanel (juce::ComponentAnimator& animator, juce::Component& panel)
-    {
-        if (panel.isShowing())
-            animator.animateComponent (&panel, panel.getBounds(), 0.0f, panelFadeMs, true, 1.0, 1.0);
-
-        panel.setVisible (false);
-    }
-
-    void fadeInPanel (juce::ComponentAnimator& animator, juce::Component& panel)
-    {
-        // A fade-out that is still running would hide the panel again when it ends.
-        animator.cancelAnimation (&panel, false);
-        panel.setVisible (true);
-        animator.fadeIn (&panel, panelFadeMs);
-    }
-
     /** The part of a mouse-down that the editor and its global closer share: closes the information
         panel, later, when the click lands outside it. Returns false only for a click that the other
         listener has handled already. */
@@ -155,7 +138,7 @@ void VortaneAudioProcessorEditor::toggleInfoPanel()
 
     if (infoPanel.isVisible())
     {
-        fadeOutPanel (panelAnimator, infoPanel);
+        infoPanelFade.fadeOut (panelFadeMs, millisecondCounter());
 
         if (closerRegistered)
         {
@@ -165,7 +148,7 @@ void VortaneAudioProcessorEditor::toggleInfoPanel()
     }
     else
     {
-        fadeInPanel (panelAnimator, infoPanel);
+        infoPanelFade.fadeIn (panelFadeMs, millisecondCounter());
 
         if (! closerRegistered)
         {
@@ -187,11 +170,11 @@ void VortaneAudioProcessorEditor::setAdvancedPanelVisible (bool show)
     if (show)
     {
         syncFromParameters();
-        fadeInPanel (panelAnimator, advancedPanel);
+        advancedPanelFade.fadeIn (panelFadeMs, millisecondCounter());
     }
     else
     {
-        fadeOutPanel (panelAnimator, advancedPanel);
+        advancedPanelFade.fadeOut (panelFadeMs, millisecondCounter());
     }
 
     updateZOrder();

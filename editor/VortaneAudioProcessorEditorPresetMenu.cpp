@@ -2,6 +2,7 @@
 // controls while it is open, the reopen guard, and the call-out look-and-feel that every editor
 // shares.
 
+#include "editor/MessageThread.h"
 #include "editor/TransparentCalloutLookAndFeel.h"
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "editor/dialog/PresetCalloutContent.h"
@@ -91,13 +92,6 @@ juce::Point<int> calloutPosition (juce::Component& editor, juce::Component& box,
         return parent->getLocalPoint (nullptr, onScreen);
 
     return onScreen;
-}
-
-// The message thread, or a thread that holds its lock: either way nothing else touches the window.
-bool messageThreadIsOurs()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->currentThreadHasLockedMessageManager();
 }
 
 /* Runs `work` on the message thread and waits up to `timeoutMs` for it; false when it could not
@@ -343,12 +337,12 @@ void VortaneAudioProcessorEditor::togglePresetMenu()
 
 bool VortaneAudioProcessorEditor::isPresetMenuReopenBlocked() const
 {
-    return juce::Time::getMillisecondCounter() < presetMenuReopenTime;
+    return millisecondCounter() < presetMenuReopenTime;
 }
 
 void VortaneAudioProcessorEditor::blockPresetMenuReopen()
 {
-    presetMenuReopenTime = juce::Time::getMillisecondCounter() + presetMenuReopenGuardMs;
+    presetMenuReopenTime = millisecondCounter() + presetMenuReopenGuardMs;
 }
 
 void VortaneAudioProcessorEditor::refreshMenuHoverState()

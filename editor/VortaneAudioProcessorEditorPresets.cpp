@@ -214,7 +214,7 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
 
         presetLoadFlash.setBounds (presetDisplayButton.getBounds());
         presetLoadFlash.toFront (false);
-        presetLoadFlash.flash (loadFlashFadeInMs, loadFlashFadeOutMs, loadFlashAlpha, 1);
+        presetLoadFlash.flash (loadFlashFadeInMs, loadFlashFadeOutMs, loadFlashAlpha, 1, millisecondCounter());
 
         if (dialogCount >= 1 && topDialog != nullptr)
             topDialog->toFront (true);

@@ -1,5 +1,6 @@
 // The A/B slot menu and the process-wide slot clipboard.
 
+#include "editor/MessageThread.h"
 #include "editor/QelStateMenu.h"
 #include "editor/SlotClipboard.h"
 #include "editor/TransparentCalloutLookAndFeel.h"
@@ -25,13 +26,6 @@ juce::String slotNameOrDefault (const juce::String& name)
 {
     const auto trimmed = name.trim();
     return trimmed.isEmpty() ? VortaneAudioProcessor::defaultPresetName : trimmed;
-}
-
-// The message thread, or a thread that holds its lock: either way nothing else touches the window.
-bool messageThreadIsOurs()
-{
-    auto* mm = juce::MessageManager::getInstanceWithoutCreating();
-    return mm != nullptr && mm->currentThreadHasLockedMessageManager();
 }
 
 // A finite number from a property value: numbers as they are, texts trimmed and parsed.

@@ -2,7 +2,9 @@
 // stop of the timer and the animated controls before the editor is torn down.
 
 #include "editor/VortaneAudioProcessorEditor.h"
+#include "editor/MessageThread.h"
 #include "editor/dialog/PresetCalloutContent.h"
+#include "kit/Palette.h"
 
 namespace
 {
@@ -19,15 +21,15 @@ namespace
     constexpr float slotWarningAlpha = 0.4f;
     constexpr int slotWarningPulses = 2;
 
-    const juce::Colour lightFill { 0xffe6e7e8 };
-    const juce::Colour darkFill { 0xff2d2d2d };
-    const juce::Colour accentFill { 0xffd368ac };
+    const auto lightFill = Palette::silver;
+    const auto darkFill = Palette::charcoal;
+    const auto accentFill = Palette::accent;
     const juce::Colour whiteText { 0xffffffff };
     const juce::Colour blackText { 0xff000000 };
-    const juce::Colour monoFill { 0x8c2d2d2d };
-    const juce::Colour monoText { 0xff8e8e8e };
+    const auto monoFill = Palette::charcoal.withAlpha ((juce::uint8) 0x8c);
+    const auto monoText = Palette::grey;
     const juce::Colour buttonFlashColour { 0xffffffff };
-    const juce::Colour slotWarningColour { 0xffb84444 };
+    const auto slotWarningColour = Palette::warning;
 
     // The 13 parameters that the A/B slots compare, in the order of the slot baselines.
     const char* const comparedParameterIds[] {
@@ -73,16 +75,9 @@ namespace
         return nullptr;
     }
 
-    // The message thread, or a thread that holds its lock: either way nothing else touches the window.
-    bool messageThreadIsOurs()
-    {
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        return messageManager != nullptr && messageManager->currentThreadHasLockedMessageManager();
-    }
-
     /** Puts the flash overlay over the button, in the button's own parent, and starts its pulses. */
     void flashOver (EphemeralOverlay& overlay, juce::Component& editor, juce::Button& button,
-                    juce::Colour colour, float peakAlpha, int pulses)
+                    juce::Colour colour, float peakAlpha, int pulses, juce::uint32 nowMs)
     {
         overlay.flashColour = colour;
         overlay.repaint();
@@ -114,7 +109,7 @@ namespace
 
         overlay.setBounds (button.getBounds());
         overlay.toFront (false);
-        overlay.flash (flashFadeInMs, flashFadeOutMs, juce::jlimit (0.0f, 1.0f, peakAlpha), pulses);
+        overlay.flash (flashFadeInMs, flashFadeOutMs, juce::jlimit (0.0f, 1.0f, peakAlpha), pulses, nowMs);
     }
 }
 
@@ -124,7 +119,7 @@ void VortaneAudioProcessorEditor::timerCallback()
     if (closing)
         return;
 
-    const auto now = juce::Time::getMillisecondCounter();
+    const auto now = millisecondCounter();
     tickAnimations (now);
     syncFromParameters();
 
@@ -162,7 +157,7 @@ void VortaneAudioProcessorEditor::visibilityChanged()
 
     updateChannelModeButton();
     startTimer (timerIntervalMs);
-    lastSlowRefreshMs = juce::Time::getMillisecondCounter();
+    lastSlowRefreshMs = millisecondCounter();
     timerCallback();
 
     // A change message that came while the window was hidden left its update waiting; apply it now
@@ -216,9 +211,9 @@ void VortaneAudioProcessorEditor::syncFromParameters()
             bypassDimmerShown = bypassOn;
 
             if (bypassOn)
-                bypassDimmer.fadeInAndHold (dimmerFadeMs, dimmerAlpha);
+                bypassDimmer.fadeInAndHold (dimmerFadeMs, dimmerAlpha, millisecondCounter());
             else if (bypassDimmer.isVisible() || bypassDimmer.getAlpha() > invisibleAlpha)
-                bypassDimmer.fadeOutAndHide (dimmerFadeMs);
+                bypassDimmer.fadeOutAndHide (dimmerFadeMs, millisecondCounter());
 
             updateZOrder();
         }
@@ -260,6 +255,8 @@ void VortaneAudioProcessorEditor::tickAnimations (juce::uint32 nowMs)
         return;
 
     panelToggleHitbox.tick (nowMs);
+    infoPanelFade.tick (nowMs);
+    advancedPanelFade.tick (nowMs);
 
     for (auto* overlay : { &bypassDimmer, &presetLoadFlash, &buttonFlash })
         overlay->tick (nowMs);
@@ -352,7 +349,7 @@ void VortaneAudioProcessorEditor::flashButton (juce::Button& button, float peakA
     if (closing)
         return;
 
-    flashOver (buttonFlash, *this, button, buttonFlashColour, peakAlpha, 1);
+    flashOver (buttonFlash, *this, button, buttonFlashColour, peakAlpha, 1, millisecondCounter());
 
     // The flash must not come between an open dialog and the user.
     if (dialogCount >= 1 && topDialog != nullptr)
@@ -368,7 +365,7 @@ void VortaneAudioProcessorEditor::flashSlotButton (int slot)
         slot = audioProcessor.isStateA.load() ? 1 : 0;
 
     flashOver (buttonFlash, *this, slot == 0 ? slotAButton : slotBButton, slotWarningColour,
-               slotWarningAlpha, slotWarningPulses);
+               slotWarningAlpha, slotWarningPulses, millisecondCounter());
 
     if (dialogCount >= 1 && topDialog != nullptr)
         topDialog->toFront (true);

@@ -1,6 +1,7 @@
 #include "kit/BarButton.h"
 
 #include "kit/HoverFade.h"
+#include "kit/Palette.h"
 
 #include <cmath>
 
@@ -10,13 +11,13 @@ constexpr int hoverTimerMs = 33;
 constexpr float hoverFadeMs = 150.0f;
 constexpr float lightBrightness = 0.65f;
 
-const juce::Colour darkFill { 0xff2d2d2d };
-const juce::Colour accent { 0xffd368ac };
-const juce::Colour lightAccent { 0xffdc91c2 };
-const juce::Colour grey { 0xff4c4c4c };
-const juce::Colour darkGrey { 0xff383838 };
-const juce::Colour nearBlack { 0xff1c1c1c };
-const juce::Colour cream { 0xfff2f0e9 };
+const auto darkFill = Palette::charcoal;
+const auto accent = Palette::accent;
+const auto lightAccent = Palette::lightAccent;
+const auto grey = Palette::slate;
+const auto darkGrey = Palette::graphite;
+const auto nearBlack = Palette::ink;
+const auto cream = Palette::cream;
 const juce::Colour white { 0xffffffff };
 const juce::Colour black { 0xff000000 };
 

@@ -18,7 +18,7 @@ EphemeralOverlay::EphemeralOverlay()
     setAlpha (0.0f);
 }
 
-void EphemeralOverlay::flash (int newFadeInMs, int newFadeOutMs, float newPeakAlpha, int repeatCount)
+void EphemeralOverlay::flash (int newFadeInMs, int newFadeOutMs, float newPeakAlpha, int repeatCount, juce::uint32 nowMs)
 {
     mode = pulse;
     fadeInMs = juce::jmax (1, newFadeInMs);
@@ -26,7 +26,7 @@ void EphemeralOverlay::flash (int newFadeInMs, int newFadeOutMs, float newPeakAl
     peakAlpha = juce::jlimit (0.0f, 1.0f, newPeakAlpha);
     repeatsLeft = juce::jmax (1, repeatCount);
     fadingOut = false;
-    startMs = juce::Time::getMillisecondCounter();
+    startMs = nowMs;
     fromAlpha = 0.0f;
     setAlpha (0.0f);
     setVisible (true);
@@ -34,7 +34,7 @@ void EphemeralOverlay::flash (int newFadeInMs, int newFadeOutMs, float newPeakAl
     repaint();
 }
 
-void EphemeralOverlay::fadeInAndHold (int newFadeInMs, float newPeakAlpha)
+void EphemeralOverlay::fadeInAndHold (int newFadeInMs, float newPeakAlpha, juce::uint32 nowMs)
 {
     mode = fadeInHold;
     fadeInMs = newFadeInMs;
@@ -42,14 +42,14 @@ void EphemeralOverlay::fadeInAndHold (int newFadeInMs, float newPeakAlpha)
     fadeOutMs = 1;
     repeatsLeft = 1;
     fadingOut = false;
-    startMs = juce::Time::getMillisecondCounter();
+    startMs = nowMs;
     fromAlpha = 0.0f;
     setAlpha (0.0f);
     setVisible (true);
     repaint();
 }
 
-void EphemeralOverlay::fadeOutAndHide (int newFadeOutMs)
+void EphemeralOverlay::fadeOutAndHide (int newFadeOutMs, juce::uint32 nowMs)
 {
     if (! isVisible() && getAlpha() <= invisibleAlpha)
         return;
@@ -60,7 +60,7 @@ void EphemeralOverlay::fadeOutAndHide (int newFadeOutMs)
     peakAlpha = 0.0f;
     repeatsLeft = 1;
     fadingOut = true;
-    startMs = juce::Time::getMillisecondCounter();
+    startMs = nowMs;
     fromAlpha = getAlpha();
     setVisible (true);
     repaint();

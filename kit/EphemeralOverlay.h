@@ -9,14 +9,17 @@ class EphemeralOverlay : public juce::Component
 public:
     EphemeralOverlay();
 
+    // Each animation starts at `nowMs`, on the clock that then drives `tick`.
+
     /** `repeatCount` pulses, each rising to `peakAlpha` over `fadeInMs` and falling back over `fadeOutMs`. */
-    void flash (int fadeInMs, int fadeOutMs, float peakAlpha, int repeatCount);
+    void flash (int fadeInMs, int fadeOutMs, float peakAlpha, int repeatCount,
+                juce::uint32 nowMs = juce::Time::getMillisecondCounter());
 
     /** Fades in to `peakAlpha` and stays there. */
-    void fadeInAndHold (int fadeInMs, float peakAlpha);
+    void fadeInAndHold (int fadeInMs, float peakAlpha, juce::uint32 nowMs = juce::Time::getMillisecondCounter());
 
     /** Fades out from the current alpha and hides; does nothing when already hidden and transparent. */
-    void fadeOutAndHide (int fadeOutMs);
+    void fadeOutAndHide (int fadeOutMs, juce::uint32 nowMs = juce::Time::getMillisecondCounter());
 
     /** Advances the animation to `nowMs`, a juce::Time::getMillisecondCounter() reading. */
     void tick (juce::uint32 nowMs);

@@ -2,6 +2,7 @@
 
 #include "kit/Fonts.h"
 #include "kit/HoverFade.h"
+#include "kit/Palette.h"
 
 #include <cmath>
 
@@ -15,11 +16,11 @@ constexpr juce::uint32 syncIntervalMs = 33;
 constexpr float cornerSize = 12.0f;
 constexpr float fontHeight = 15.0f;
 
-const juce::Colour zeroFill { 0xff2d2d2d };
-const juce::Colour zeroHoverFill { 0xff4c4c4c };
-const juce::Colour valueFill { 0xffe6e7e8 };
+const auto zeroFill = Palette::charcoal;
+const auto zeroHoverFill = Palette::slate;
+const auto valueFill = Palette::silver;
 const juce::Colour valueHoverFill { 0xffffffff };
-const juce::Colour dragFill { 0xff4c4c4c };
+const auto dragFill = Palette::slate;
 } // namespace
 
 MsDelayForPhaseControl::MsDelayForPhaseControl()

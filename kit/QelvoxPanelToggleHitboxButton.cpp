@@ -1,13 +1,14 @@
 #include "kit/QelvoxPanelToggleHitboxButton.h"
 
 #include "kit/HoverFade.h"
+#include "kit/Palette.h"
 
 namespace
 {
 constexpr float hoverFadeMs = 150.0f;
 constexpr float highlightOpacity = 0.8f;
 constexpr float cornerSize = 12.0f;
-const juce::Colour highlightColour { 0xff1c1c1c };
+const auto highlightColour = Palette::ink;
 } // namespace
 
 QelvoxPanelToggleHitboxButton::~QelvoxPanelToggleHitboxButton() = default;

@@ -1,11 +1,13 @@
 #include "kit/QelvoxWhiteSmallKnobVectorLNF.h"
 
+#include "kit/Palette.h"
+
 #include <cmath>
 
 namespace
 {
-const juce::Colour discColour { 0xffe6e7e8 };
-const juce::Colour dotColour { 0xff2d2d2d };
+const auto discColour = Palette::silver;
+const auto dotColour = Palette::charcoal;
 constexpr float dotDistance = 0.625f;
 constexpr float dotRadius = 0.125f;
 } // namespace

@@ -1,5 +1,7 @@
 #include "kit/SimpleVUMeter.h"
 
+#include "kit/Palette.h"
+
 #include <cmath>
 
 namespace
@@ -15,7 +17,8 @@ constexpr double maxRisePerSecond = 20.0;
 constexpr double maxFallPerSecond = 10.0;
 constexpr float cornerSize = 3.0f;
 constexpr float redZoneHeight = 16.0f;
-const juce::Colour topZoneColour { 0xffc01c2c };
+const auto topZoneColour = Palette::red;
+const auto background = Palette::charcoal;
 
 float sanitiseLevel (float level)
 {
@@ -140,8 +143,6 @@ bool SimpleVUMeter::hitTest (int, int)
 
 void SimpleVUMeter::paint (juce::Graphics& g)
 {
-    static const auto background = juce::Colour::fromString ("#FF2d2d2d");
-
     const auto w = (float) getWidth();
     const auto h = (float) getHeight();
 

@@ -5,6 +5,7 @@
 // Usage: artwork_generator <source dir>   (writes <source dir>/resources/*.png and <source dir>/docs/artwork-layout.png)
 
 #include "VortaneBinaryData.h"
+#include "kit/Palette.h"
 
 #include <juce_graphics/juce_graphics.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,17 +15,7 @@
 
 namespace
 {
-    // The interface colours.
-    const juce::Colour ink (0xff1c1c1c);
-    const juce::Colour charcoal (0xff2d2d2d);
-    const juce::Colour graphite (0xff383838);
-    const juce::Colour slate (0xff4c4c4c);
-    const juce::Colour grey (0xff8e8e8e);
-    const juce::Colour silver (0xffe6e7e8);
-    const juce::Colour cream (0xfff2f0e9);
-    const juce::Colour red (0xffc01c2c);
-    const juce::Colour accent (0xffd368ac);
-    const juce::Colour lightAccent (0xffdc91c2);
+    using namespace Palette;
 
     constexpr float scale = 2.0f;   // image pixels per window pixel
     constexpr int windowWidth = 512, windowHeight = 528, headerHeight = 64;

@@ -6,6 +6,7 @@
 #include "editor/dialog/DialogStyle.h"
 #include "kit/BarButton.h"
 #include "kit/Fonts.h"
+#include "kit/Palette.h"
 
 #include <functional>
 
@@ -17,7 +18,7 @@ inline constexpr int buttonRowInset = 44; // from the content's bottom edge to t
 inline constexpr int buttonPairWidth = 276;
 inline constexpr int secondButtonOffset = 148;
 
-inline const juce::Colour dialogCream { 0xfff2f0e9 };
+inline const juce::Colour dialogCream = Palette::cream;
 inline const juce::Colour dialogWhite { 0xffffffff };
 inline const juce::String brandText { "qelvox  |" };
 

@@ -3,16 +3,17 @@
 #include "editor/dialog/DialogStyle.h"
 #include "kit/Fonts.h"
 #include "kit/PanelPainter.h"
+#include "kit/Palette.h"
 
 namespace QelDialog
 {
 namespace
 {
-const juce::Colour panelAccent { 0xff4c4c4c };
-const juce::Colour pressedFill { 0xff1c1c1c };
-const juce::Colour dimmedText { 0xff1c1c1c };
-const juce::Colour hoverFill = juce::Colour (0xff8e8e8e).withAlpha ((juce::uint8) 217);
-const juce::Colour scrollTrack { 0xff383838 };
+const auto panelAccent = Palette::slate;
+const auto pressedFill = Palette::ink;
+const auto dimmedText = Palette::ink;
+const auto hoverFill = Palette::grey.withAlpha ((juce::uint8) 217);
+const auto scrollTrack = Palette::graphite;
 constexpr float panelCornerRadius = 12.0f;
 
 // A folder outline, stroked so that an open group reads brighter than a closed one.

@@ -1,12 +1,14 @@
 #include "editor/dialog/QelDialogLookAndFeel.h"
 
+#include "kit/Palette.h"
+
 namespace QelDialog
 {
 namespace
 {
 constexpr float fieldCornerSize = 12.0f;
 constexpr float focusRimWidth = 2.0f;
-const juce::Colour windowBackground { 0xff4c4c4c };
+const auto windowBackground = Palette::slate;
 } // namespace
 
 LookAndFeel::LookAndFeel()

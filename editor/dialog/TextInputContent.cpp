@@ -1,6 +1,7 @@
 #include "editor/dialog/TextInputContent.h"
 
 #include "editor/dialog/DialogLayout.h"
+#include "kit/Palette.h"
 
 namespace QelDialog
 {
@@ -17,11 +18,11 @@ constexpr int multiLineReserve = 160;  // header, prompt and buttons around a mu
 constexpr int namePromptHeight = 16;
 constexpr int nameBlockHeight = 60;    // prompt, gap and field of the name dialog
 
-const juce::Colour fieldBackground { 0xff2d2d2d };
-const juce::Colour selectionColour { 0x42d368ac };
-const juce::Colour caretColour { 0xffd368ac };
+const auto fieldBackground = Palette::charcoal;
+const auto selectionColour = Palette::accent.withAlpha ((juce::uint8) 0x42);
+const auto caretColour = Palette::accent;
 const juce::Colour thumbColour { 0x80ffffff };
-const juce::Colour trackColour { 0xff383838 };
+const auto trackColour = Palette::graphite;
 
 void styleField (QelDialogTextEditor& field, bool singleLine, const juce::String& initialText)
 {

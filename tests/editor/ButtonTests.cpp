@@ -2,6 +2,7 @@
 // click-away closer; the links that the MANUAL and WEBSITE buttons open.
 
 #include "editor/EditorTestSupport.h"
+#include "kit/Palette.h"
 
 #include "engine/ParameterHost.h"
 #include "engine/PresetManager.h"
@@ -112,7 +113,7 @@ TEST_F (Buttons, shortcutsButtonTurnsTheShortcutsOffAndOn)
         click (e.shortcutsButton);
         EXPECT_EQ (processor.uiShortcutsEnabled.load(), expected);
         EXPECT_EQ (e.shortcutsButton.getToggleState(), expected);
-        EXPECT_EQ (e.shortcutsButton.customFill, juce::Colour (expected ? 0xffd368ac : 0xff2d2d2d));
+        EXPECT_EQ (e.shortcutsButton.customFill, expected ? Palette::accent : Palette::charcoal);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "editor/dialog/EmbeddedDialogHost.h"
 #include "editor/dialog/QelDialog.h"
 #include "kit/KitTestSupport.h"
+#include "kit/Palette.h"
 #include "support/Keys.h"
 #include "support/MessagePump.h"
 
@@ -236,19 +237,19 @@ TEST (DialogStyle, measureTextWidthCountsInkOnly)
 
 TEST (DialogStyle, panelStyleFollowsTheAccent)
 {
-    struct Case { juce::uint32 accent, secondary, top, bottom; };
+    struct Case { juce::Colour accent; juce::uint32 secondary, top, bottom; };
 
     const Case cases[] = {
-        { 0xff000000, 0x24313131, 0xe6232323, 0xd6000000 },
-        { 0xffffffff, 0x24ffffff, 0xe6ffffff, 0xd6cdcdcd },
-        { 0xff4c4c4c, 0x246e6e6e, 0xe6646464, 0xd63d3d3d },
-        { 0x00d368ac, 0x24db85bc, 0xe6d97cb7, 0xd6aa538a }, // the accent's alpha plays no part
+        { juce::Colours::black, 0x24313131, 0xe6232323, 0xd6000000 },
+        { juce::Colours::white, 0x24ffffff, 0xe6ffffff, 0xd6cdcdcd },
+        { Palette::slate, 0x246e6e6e, 0xe6646464, 0xd63d3d3d },
+        { Palette::accent.withAlpha ((juce::uint8) 0), 0x24db85bc, 0xe6d97cb7, 0xd6aa538a }, // the accent's alpha plays no part
     };
 
     for (const auto& c : cases)
     {
-        SCOPED_TRACE (juce::String::toHexString ((int) c.accent).toStdString());
-        const auto style = dialogPanelStyle (juce::Colour (c.accent));
+        SCOPED_TRACE (c.accent.toDisplayString (true).toStdString());
+        const auto style = dialogPanelStyle (c.accent);
         EXPECT_EQ (style.secondaryShadow.colour.getARGB(), c.secondary);
         EXPECT_EQ (style.fillTop.getARGB(), c.top);
         EXPECT_EQ (style.fillBottom.getARGB(), c.bottom);
@@ -289,15 +290,15 @@ TEST (DialogPaint, hostDimsTheEditorAndTheContentPaintsItsPanel)
     EXPECT_TRUE (near (image.getPixelAt (16, 168), juce::Colour (0xff7f7f7f), 8));
     EXPECT_LT (image.getPixelAt (16 + 240, 168 + 60).getBrightness(), 0.2f);
 
-    // The field is a FF2D2D2D box with corners of 12 and, unfocused, no white rim.
+    // The field is a charcoal box with corners of 12 and, unfocused, no white rim.
     const auto field = name.textEditor.getBounds() + name.getPosition();
-    EXPECT_TRUE (near (image.getPixelAt (field.getX() + 3, field.getCentreY()), juce::Colour (0xff2d2d2d), 3));
-    EXPECT_FALSE (near (image.getPixelAt (field.getX() + 1, field.getY() + 1), juce::Colour (0xff2d2d2d), 12));
-    EXPECT_TRUE (near (image.getPixelAt (field.getX() + 1, field.getCentreY()), juce::Colour (0xff2d2d2d), 3));
+    EXPECT_TRUE (near (image.getPixelAt (field.getX() + 3, field.getCentreY()), Palette::charcoal, 3));
+    EXPECT_FALSE (near (image.getPixelAt (field.getX() + 1, field.getY() + 1), Palette::charcoal, 12));
+    EXPECT_TRUE (near (image.getPixelAt (field.getX() + 1, field.getCentreY()), Palette::charcoal, 3));
 
-    // The buttons use the filled style: FF2D2D2D with light text.
+    // The buttons use the filled style: charcoal with light text.
     const auto cancel = name.cancelButton.getBounds() + name.getPosition();
-    EXPECT_TRUE (near (image.getPixelAt (cancel.getX() + 4, cancel.getCentreY()), juce::Colour (0xff2d2d2d), 3));
+    EXPECT_TRUE (near (image.getPixelAt (cancel.getX() + 4, cancel.getCentreY()), Palette::charcoal, 3));
 }
 
 TEST (DialogHost, layoutAndMouse)

@@ -1,6 +1,7 @@
 #include "editor/TransparentCalloutLookAndFeel.h"
 #include "editor/dialog/PresetCalloutContent.h"
 #include "kit/KitTestSupport.h"
+#include "kit/Palette.h"
 #include "support/MessagePump.h"
 
 #include <gtest/gtest.h>
@@ -306,9 +307,9 @@ TEST (PresetCalloutContent, PaintsThePressedAndHoverFills)
     const auto del = rowIndexOf (*content, PresetListRow::deleteAction);
     const auto head = rowIndexOf (*content, PresetListRow::header, "Factory");
 
-    EXPECT_TRUE (kittest::near (fillAt (glue, false), juce::Colour (0xff1c1c1c))) << "the current preset";
+    EXPECT_TRUE (kittest::near (fillAt (glue, false), Palette::ink)) << "the current preset";
     EXPECT_EQ (fillAt (punch, false).getAlpha(), 0) << "another preset, not hovered";
-    EXPECT_TRUE (kittest::near (fillAt (save, true), juce::Colour (0xff1c1c1c))) << "save, pressed";
+    EXPECT_TRUE (kittest::near (fillAt (save, true), Palette::ink)) << "save, pressed";
     EXPECT_EQ (fillAt (del, true).getAlpha(), 0) << "a disabled delete row is never pressed";
     EXPECT_EQ (fillAt (head, true).getAlpha(), 0) << "headers have no background";
 
@@ -321,10 +322,10 @@ TEST (PresetCalloutContent, PaintsThePressedAndHoverFills)
 
     moveTo (punch);
     EXPECT_EQ (list.getHoveredRow(), punch);
-    EXPECT_TRUE (kittest::near (fillAt (punch, false), juce::Colour (0xff8e8e8e).withAlpha ((juce::uint8) 217)));
+    EXPECT_TRUE (kittest::near (fillAt (punch, false), Palette::grey.withAlpha ((juce::uint8) 217)));
 
     moveTo (del);
-    EXPECT_TRUE (kittest::near (fillAt (del, false), juce::Colour (0xff8e8e8e).withAlpha ((juce::uint8) 217)))
+    EXPECT_TRUE (kittest::near (fillAt (del, false), Palette::grey.withAlpha ((juce::uint8) 217)))
         << "a disabled delete row still lights up";
 
     moveTo (head);

@@ -1,6 +1,7 @@
 // The preset menu as the editor opens it: where the call-out sits and how tall it is, the rows it
 // builds, the open groups it remembers, the reopen guard, and what a row click does.
 
+#include "editor/EditorTestAccess.h"
 #include "editor/MenuTestSupport.h"
 #include "editor/TransparentCalloutLookAndFeel.h"
 
@@ -177,27 +178,24 @@ TEST_F (PresetMenu, aToggleThatClosesItBlocksReopeningFor220Milliseconds)
         { "display button", [this] { editor->buttonClicked (&editor->presetDisplayButton); } },
         { "key P", [this] { editor->handleCommandMessage (0xC3AA); } } };
 
+    juce::uint32 now = 500000;
+    EditorTestAccess::setClock (*editor, [&now] { return now; });
+
     for (const auto& [what, toggle] : toggles)
     {
-        editor->presetMenuReopenTime = 0;
-
+        now += 1000;
         toggle();
         ASSERT_NE (presetBox (*editor), nullptr) << what;
 
-        const auto before = juce::Time::getMillisecondCounter();
         toggle();
-        const auto after = juce::Time::getMillisecondCounter();
         EXPECT_EQ (editor->presetCallout.getComponent(), nullptr) << what;
-        EXPECT_GE (editor->presetMenuReopenTime, before + 220) << what;
-        EXPECT_LE (editor->presetMenuReopenTime, after + 220) << what;
 
-        // Pinned far ahead, so that a slow machine cannot outrun the guard.
-        editor->presetMenuReopenTime = juce::Time::getMillisecondCounter() + 60000;
+        now += 219;
         toggle();
         EXPECT_EQ (editor->presetCallout.getComponent(), nullptr) << what << ": reopened inside the guard";
 
         // Once the guard has run out the toggle opens it again.
-        editor->presetMenuReopenTime = juce::Time::getMillisecondCounter() - 1;
+        now += 1;
         toggle();
         EXPECT_NE (presetBox (*editor), nullptr) << what;
 
@@ -209,7 +207,7 @@ TEST_F (PresetMenu, aToggleThatClosesItBlocksReopeningFor220Milliseconds)
     editor->blockPresetMenuReopen();
     editor->showPresetMenu();
     EXPECT_NE (presetBox (*editor), nullptr);
-    editor->presetMenuReopenTime = 0;
+    now += 1000;
     editor->closePresetMenu();
     EXPECT_FALSE (editor->isPresetMenuReopenBlocked());
     settle();

@@ -2,6 +2,7 @@
 // button's cycle; the level meters following audio processed on another thread; the button flashes.
 
 #include "editor/EditorTestSupport.h"
+#include "kit/Palette.h"
 
 #include <atomic>
 #include <cmath>
@@ -113,10 +114,10 @@ TEST_F (Sync, theFirstSyncStylesEveryButtonFromTheParameters)
     }
 
     // Light fills show dark text; a dark fill white text.
-    EXPECT_EQ (editor->limiterModeButton.customFill, juce::Colour (0xffe6e7e8));
-    EXPECT_EQ (editor->limiterModeButton.customText, juce::Colour (0xff2d2d2d));
-    EXPECT_EQ (editor->filterPlacementButton.customFill, juce::Colour (0xff2d2d2d));
-    EXPECT_EQ (editor->polarityButton.customFill, juce::Colour (0xffe6e7e8));
+    EXPECT_EQ (editor->limiterModeButton.customFill, Palette::silver);
+    EXPECT_EQ (editor->limiterModeButton.customText, Palette::charcoal);
+    EXPECT_EQ (editor->filterPlacementButton.customFill, Palette::charcoal);
+    EXPECT_EQ (editor->polarityButton.customFill, Palette::silver);
 }
 
 TEST_F (Sync, aNewEditorOnABypassedProcessorStartsDimmed)
@@ -158,7 +159,7 @@ TEST_F (Sync, aMonoBusReadsMonoAndTakesNoClicks)
     {
         EXPECT_EQ (e.channelModeButton.getButtonText(), "MONO");
         EXPECT_FALSE (e.channelModeButton.getClickingTogglesState());
-        EXPECT_EQ (e.channelModeButton.customText, juce::Colour (0xff8e8e8e));
+        EXPECT_EQ (e.channelModeButton.customText, Palette::grey);
         EXPECT_EQ (e.channelModeButton.hoverValue, 0.0f);
 
         // A click where the button lies reaches the panel behind it, not the button.
@@ -297,7 +298,7 @@ TEST_F (Sync, flashesCoverTheButtonInItsOwnParent)
         e.flashSlotButton (slot);
         EXPECT_EQ (e.buttonFlash.getParentComponent(), &e);
         EXPECT_EQ (e.buttonFlash.getBounds(), e.slotBButton.getBounds()) << slot;
-        EXPECT_EQ (e.buttonFlash.flashColour, juce::Colour (0xffb84444));
+        EXPECT_EQ (e.buttonFlash.flashColour, Palette::warning);
         EXPECT_EQ (e.buttonFlash.repeatsLeft, 2);
         EXPECT_EQ (e.buttonFlash.peakAlpha, 0.4f);
     }

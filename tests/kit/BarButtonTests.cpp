@@ -1,6 +1,7 @@
 #include "kit/BarButton.h"
 #include "kit/Fonts.h"
 #include "kit/KitTestSupport.h"
+#include "kit/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,7 @@ using namespace kittest;
 
 namespace
 {
-constexpr juce::uint32 accent = 0xffd368ac;
+const auto accent = Palette::accent;
 
 struct BarFixture : ::testing::Test
 {
@@ -57,31 +58,31 @@ bool containsColour (const juce::Image& image, juce::Colour c)
 TEST_F (BarFixture, StyleColoursTable)
 {
     // One row per style, enabled state, toggle state and hover: the fill at the left edge and
-    // whether the text is dark (FF1C1C1C) or light (FFF2F0E9 / white).
+    // whether the text is dark (ink) or light (cream or white).
     struct Case
     {
         const char* style;
         bool enabled, toggled;
         float hover;
-        juce::uint32 fill;
+        juce::Colour fill;
     };
 
     const Case cases[] = {
-        { "default",    true,  false, 0.0f, 0xff4c4c4c },
-        { "default",    true,  false, 1.0f, 0xff4c4c4c },
-        { "default",    true,  true,  0.0f, 0xff4c4c4c },
-        { "default",    false, false, 1.0f, 0xff4c4c4c },
-        { "hoverFill",  true,  false, 0.0f, 0xff383838 },
-        { "hoverFill",  true,  false, 1.0f, 0xff4c4c4c },
-        { "hoverFill",  true,  true,  0.5f, 0xff424242 },
-        { "hoverFill",  false, false, 1.0f, 0xff383838 },
-        { "hoverFill",  false, true,  1.0f, 0xff383838 },
-        { "filled",     true,  false, 0.0f, 0xff2d2d2d },
-        { "filled",     true,  false, 1.0f, 0xff4c4c4c },
-        { "filled",     false, true,  1.0f, 0xff4c4c4c }, // disabled and toggled paint like enabled
+        { "default",    true,  false, 0.0f, Palette::slate },
+        { "default",    true,  false, 1.0f, Palette::slate },
+        { "default",    true,  true,  0.0f, Palette::slate },
+        { "default",    false, false, 1.0f, Palette::slate },
+        { "hoverFill",  true,  false, 0.0f, Palette::graphite },
+        { "hoverFill",  true,  false, 1.0f, Palette::slate },
+        { "hoverFill",  true,  true,  0.5f, juce::Colour (0xff424242) },
+        { "hoverFill",  false, false, 1.0f, Palette::graphite },
+        { "hoverFill",  false, true,  1.0f, Palette::graphite },
+        { "filled",     true,  false, 0.0f, Palette::charcoal },
+        { "filled",     true,  false, 1.0f, Palette::slate },
+        { "filled",     false, true,  1.0f, Palette::slate }, // disabled and toggled paint like enabled
         { "accent",     true,  false, 1.0f, accent },
-        { "custom",     true,  false, 0.0f, 0xffe6e7e8 },
-        { "custom",     true,  false, 1.0f, 0xffffffff }, // a light base hovers toward white
+        { "custom",     true,  false, 0.0f, Palette::silver },
+        { "custom",     true,  false, 1.0f, juce::Colour (0xffffffff) }, // a light base hovers toward white
     };
 
     for (const auto& c : cases)
@@ -94,14 +95,14 @@ TEST_F (BarFixture, StyleColoursTable)
         if (style == "hoverFill")   b.setHoverFill (true);
         if (style != "default" && style != "hoverFill") b.useFilledStyle();
         if (style == "accent")      b.useAccentHover();
-        if (style == "custom")      b.setCustomColours (juce::Colour (0xffe6e7e8), juce::Colours::black);
+        if (style == "custom")      b.setCustomColours (Palette::silver, juce::Colours::black);
 
         b.setEnabled (c.enabled);
         b.setToggleState (c.toggled, juce::dontSendNotification);
         b.hoverValue = c.hover;
 
         auto image = paintToImage (b);
-        EXPECT_TRUE (near (image.getPixelAt (4, 15), juce::Colour (c.fill), 2))
+        EXPECT_TRUE (near (image.getPixelAt (4, 15), c.fill, 2))
             << c.style << " enabled " << c.enabled << " toggled " << c.toggled << " hover " << c.hover
             << " got " << image.getPixelAt (4, 15).toDisplayString (true);
     }
@@ -113,15 +114,15 @@ TEST_F (BarFixture, TextColourFollowsToggleSelectionEnablementAndContrast)
     button.setButtonText ("MMM");
     button.font = juce::Font (montserratFont (24.0f));
 
-    struct Case { bool filled, enabled, toggled, selected, autoContrast; juce::uint32 fill; juce::uint32 text; };
+    struct Case { bool filled, enabled, toggled, selected, autoContrast; juce::Colour fill; juce::Colour text; };
     const Case cases[] = {
-        { false, true,  false, false, false, 0xff4c4c4c, 0xff1c1c1c },
-        { false, true,  true,  false, false, 0xff4c4c4c, 0xfff2f0e9 },
-        { false, true,  false, true,  false, 0xff4c4c4c, 0xfff2f0e9 },
-        { false, false, true,  true,  false, 0xff4c4c4c, 0xff1c1c1c },
-        { true,  true,  false, false, false, 0xff2d2d2d, 0xffffffff },
-        { true,  true,  false, false, true,  0xffe6e7e8, 0xff000000 },
-        { true,  true,  false, false, true,  0xff2d2d2d, 0xffffffff },
+        { false, true,  false, false, false, Palette::slate, Palette::ink },
+        { false, true,  true,  false, false, Palette::slate, Palette::cream },
+        { false, true,  false, true,  false, Palette::slate, Palette::cream },
+        { false, false, true,  true,  false, Palette::slate, Palette::ink },
+        { true,  true,  false, false, false, Palette::charcoal, juce::Colour (0xffffffff) },
+        { true,  true,  false, false, true,  Palette::silver, juce::Colour (0xff000000) },
+        { true,  true,  false, false, true,  Palette::charcoal, juce::Colour (0xffffffff) },
     };
 
     for (const auto& c : cases)
@@ -132,14 +133,14 @@ TEST_F (BarFixture, TextColourFollowsToggleSelectionEnablementAndContrast)
         button.selected = c.selected;
         button.autoContrast = c.autoContrast;
         button.useCustomColours = c.filled;
-        button.customFill = juce::Colour (c.fill);
+        button.customFill = c.fill;
         button.customText = juce::Colour (0xff123456);
 
         if (c.filled && ! c.autoContrast)
-            button.customText = juce::Colour (c.text);
+            button.customText = c.text;
 
         const auto image = paintToImage (button);
-        EXPECT_TRUE (containsColour (image, juce::Colour (c.text)))
+        EXPECT_TRUE (containsColour (image, c.text))
             << "filled " << c.filled << " enabled " << c.enabled << " toggled " << c.toggled << " selected " << c.selected;
     }
 }
@@ -147,22 +148,22 @@ TEST_F (BarFixture, TextColourFollowsToggleSelectionEnablementAndContrast)
 TEST_F (BarFixture, ShortcutRoleSelectsTheLightAccentOnlyWithAccentHoverOnTheAccentFill)
 {
     button.useFilledStyle();
-    button.setCustomColours (juce::Colour (accent), juce::Colours::white);
+    button.setCustomColours (accent, juce::Colours::white);
     button.getProperties().set ("role", "SHORTCUT");
     button.hoverValue = 1.0f;
 
     auto image = paintToImage (button);
 
     // Without accent hover the fill hovers by its brightness; the accent's brightness is below 0.65, so without accent hover it goes toward grey.
-    EXPECT_TRUE (near (fillAt (image), juce::Colour (0xff4c4c4c), 2)) << fillAt (image).toDisplayString (true);
+    EXPECT_TRUE (near (fillAt (image), Palette::slate, 2)) << fillAt (image).toDisplayString (true);
 
     button.useAccentHover();
     image = paintToImage (button);
-    EXPECT_TRUE (near (fillAt (image), juce::Colour (0xffdc91c2), 2));
+    EXPECT_TRUE (near (fillAt (image), Palette::lightAccent, 2));
 
     button.getProperties().set ("role", "other");
     image = paintToImage (button);
-    EXPECT_TRUE (near (fillAt (image), juce::Colour (accent), 2));
+    EXPECT_TRUE (near (fillAt (image), accent, 2));
 }
 
 TEST_F (BarFixture, HoverFadeRunsOnItsTimerAndRestartsFromThePartialValue)
@@ -267,12 +268,12 @@ TEST_F (BarFixture, HoverRingInDefaultStyleOnlyAndEvenWhenDisabled)
     EXPECT_GT (ringPixel().getBrightness(), 0.6f);
 
     button.hoverValue = 0.0005f;
-    EXPECT_TRUE (near (ringPixel(), juce::Colour (0xff4c4c4c), 2));
+    EXPECT_TRUE (near (ringPixel(), Palette::slate, 2));
 
     button.setEnabled (true);
     button.hoverValue = 1.0f;
     button.disableHoverOutline();
-    EXPECT_TRUE (near (ringPixel(), juce::Colour (0xff4c4c4c), 2));
+    EXPECT_TRUE (near (ringPixel(), Palette::slate, 2));
 }
 
 TEST_F (BarFixture, CornerFlagsAndRadius)
@@ -297,11 +298,11 @@ TEST_F (BarFixture, TextAreaIsInsetAndEllipsised)
     auto image = paintToImage (button);
 
     // An inset beyond half the width leaves no text area at all.
-    EXPECT_FALSE (hasInk (image, 4, 115, juce::Colour (0xff4c4c4c)));
+    EXPECT_FALSE (hasInk (image, 4, 115, Palette::slate));
 
     button.setTextInset (10);
     image = paintToImage (button);
-    const juce::Colour fill (0xff4c4c4c);
+    const auto fill = Palette::slate;
     EXPECT_FALSE (hasInk (image, 4, 9, fill));
     EXPECT_TRUE (hasInk (image, 10, 20, fill));
     EXPECT_FALSE (hasInk (image, 110, 115, fill)) << "the ellipsised text stops at the inset";

@@ -1,5 +1,6 @@
 #include "kit/MsDelayForPhaseControl.h"
 #include "kit/KitTestSupport.h"
+#include "kit/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -282,13 +283,13 @@ TEST (MsDelayForPhaseControl, PaintsDarkAtZeroLightWithAValueAndGreyWhileDraggin
     MsDelayForPhaseControl control;
     control.setBounds (0, 0, 80, 24);
 
-    struct Case { float value; float hover; bool dragging; juce::uint32 fill; };
+    struct Case { float value; float hover; bool dragging; juce::Colour fill; };
     const Case cases[] = {
-        { 0.0f, 0.0f, false, 0xff2d2d2d },
-        { 0.0f, 1.0f, false, 0xff4c4c4c },
-        { 1.25f, 0.0f, false, 0xffe6e7e8 },
-        { 1.25f, 1.0f, false, 0xffffffff },
-        { 1.25f, 0.0f, true, 0xff4c4c4c },
+        { 0.0f, 0.0f, false, Palette::charcoal },
+        { 0.0f, 1.0f, false, Palette::slate },
+        { 1.25f, 0.0f, false, Palette::silver },
+        { 1.25f, 1.0f, false, juce::Colour (0xffffffff) },
+        { 1.25f, 0.0f, true, Palette::slate },
     };
 
     for (const auto& c : cases)
@@ -297,7 +298,7 @@ TEST (MsDelayForPhaseControl, PaintsDarkAtZeroLightWithAValueAndGreyWhileDraggin
         control.hoverValue = c.hover;
         control.dragging = c.dragging;
         const auto image = paintToImage (control);
-        EXPECT_TRUE (near (image.getPixelAt (6, 12), juce::Colour (c.fill))) << "value " << c.value << " hover " << c.hover;
+        EXPECT_TRUE (near (image.getPixelAt (6, 12), c.fill)) << "value " << c.value << " hover " << c.hover;
         EXPECT_EQ (image.getPixelAt (0, 0).getAlpha(), 0); // rounded corner
     }
 }

@@ -1,3 +1,4 @@
+#include "kit/ComponentFade.h"
 #include "kit/EphemeralOverlay.h"
 #include "kit/SmallKnobTextOverlay.h"
 
@@ -265,4 +266,46 @@ TEST (SmallKnobTextOverlay, paintsTheLabelOrTheValueByWeight)
     overlay.unitMode = 1;
     overlay.beginDisplay();
     EXPECT_GT (countPaintedPixels (overlay), 10);
+}
+
+TEST (ComponentFade, fadesInOnItsOwnClockAndOutHidesAtOnce)
+{
+    juce::Component parent, panel;
+    parent.setSize (100, 100);
+    parent.addChildComponent (panel);
+    panel.setBounds (10, 10, 50, 50);
+    ComponentFade fade (panel);
+
+    // An opaque panel shows at once.
+    fade.fadeIn (200, 1000);
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_EQ (panel.getAlpha(), 1.0f);
+    EXPECT_FALSE (fade.isFading());
+
+    // Off screen there is no picture to fade: the panel hides at once and comes back transparent.
+    fade.fadeOut (200, 2000);
+    EXPECT_FALSE (panel.isVisible());
+    EXPECT_EQ (parent.getNumChildComponents(), 1);
+
+    panel.setAlpha (0.0f);
+    fade.fadeIn (200, 3000);
+    EXPECT_TRUE (panel.isVisible());
+    EXPECT_TRUE (fade.isFading());
+
+    for (auto [at, alpha] : { std::pair { 2990u, 0.0f }, { 3000u, 0.0f }, { 3050u, 0.25f }, { 3100u, 0.5f }, { 3199u, 0.995f } })
+    {
+        fade.tick (at);
+        EXPECT_NEAR (panel.getAlpha(), alpha, alphaTolerance) << "at " << at;
+        EXPECT_TRUE (fade.isFading());
+    }
+
+    fade.tick (3200);
+    EXPECT_EQ (panel.getAlpha(), 1.0f);
+    EXPECT_FALSE (fade.isFading());
+
+    // A fade that is cut short ends where it would have.
+    panel.setAlpha (0.0f);
+    fade.fadeIn (200, 4000);
+    fade.finish();
+    EXPECT_EQ (panel.getAlpha(), 1.0f);
 }

@@ -1,5 +1,6 @@
 #include "kit/SimpleVUMeter.h"
 #include "kit/KitTestSupport.h"
+#include "kit/Palette.h"
 
 #include <gtest/gtest.h>
 
@@ -209,7 +210,8 @@ TEST (SimpleVUMeter, PaintsBackgroundWhiteBarAndRedTopZone)
 {
     SimpleVUMeter meter;
     meter.setBounds (0, 0, 10, 100);
-    const juce::Colour background (0xff2d2d2d), red (0xffc01c2c);
+    const auto background = Palette::charcoal;
+    const auto red = Palette::red;
 
     meter.displayLevel = 0.0f;
     auto image = kittest::paintToImage (meter);

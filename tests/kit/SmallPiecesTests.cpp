@@ -1,5 +1,6 @@
 #include "kit/InfoPanel.h"
 #include "kit/KitTestSupport.h"
+#include "kit/Palette.h"
 #include "kit/QelvoxPanelToggleHitboxButton.h"
 #include "kit/QelvoxWhiteSmallKnobVectorLNF.h"
 #include "kit/ToggleImageButton.h"
@@ -212,7 +213,8 @@ TEST (QelvoxHitboxLNF, DrawsOnlyTheHoverHighlight)
 
 TEST (QelvoxWhiteSmallKnobVectorLNF, DiscAndDotFollowTheArc)
 {
-    const juce::Colour disc (0xffe6e7e8), dot (0xff2d2d2d);
+    const auto disc = Palette::silver;
+    const auto dot = Palette::charcoal;
     juce::Slider slider;
 
     const auto draw = [&] (int w, int h, float pos)

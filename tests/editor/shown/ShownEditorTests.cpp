@@ -1,6 +1,7 @@
 // The editor in a window on the display: the processor's change messages, which wait while the
 // window is hidden; the repaints of a window where nothing changes; a click on the bare window.
 
+#include "editor/EditorTestAccess.h"
 #include "editor/EditorTestSupport.h"
 
 using namespace editortest;
@@ -193,30 +194,38 @@ TEST_F (ShownEditor, aClickOnTheBareWindowTakesTheKeyboard)
 TEST_F (ShownEditor, panelsFadeInAndOutAndAQuickReopenStaysOpen)
 {
     auto& e = *editor;
+    juce::uint32 now = 100000;
+    EditorTestAccess::setClock (e, [&now] { return now; });
+    const auto advance = [&] (juce::uint32 ms) { now += ms; e.tickAnimations (now); };
 
     e.setAdvancedPanelVisible (true);
     EXPECT_TRUE (e.advancedPanel.isVisible());
-    testing_support::pumpMessages (300);
+    advance (300);
     EXPECT_EQ (e.advancedPanel.getAlpha(), 1.0f);
 
     // Hidden at once behind a fading picture of itself, so it takes no clicks meanwhile.
     e.setAdvancedPanelVisible (false);
     EXPECT_FALSE (e.advancedPanel.isVisible());
-    EXPECT_TRUE (e.panelAnimator.isAnimating());
+    EXPECT_TRUE (EditorTestAccess::isPanelFading (e));
+    advance (100);
+    EXPECT_TRUE (EditorTestAccess::isPanelFading (e));
 
     // Opened again before the fade-out has ended: the ending fade must not hide it.
     e.setAdvancedPanelVisible (true);
-    testing_support::pumpMessages (400);
+    advance (400);
     EXPECT_TRUE (e.advancedPanel.isVisible());
     EXPECT_EQ (e.advancedPanel.getAlpha(), 1.0f);
 
-    // A closed panel opens with a fade from transparent.
+    // A closed panel opens with a fade from transparent, on the editor's clock.
     e.setAdvancedPanelVisible (false);
-    testing_support::pumpMessages (400);
+    advance (200);
+    EXPECT_FALSE (EditorTestAccess::isPanelFading (e));
     e.toggleInfoPanel();
     e.setAdvancedPanelVisible (true);
-    EXPECT_LT (e.advancedPanel.getAlpha(), 1.0f);
-    testing_support::pumpMessages (400);
+    EXPECT_EQ (e.advancedPanel.getAlpha(), 0.0f);
+    advance (100);
+    EXPECT_NEAR (e.advancedPanel.getAlpha(), 0.5f, 0.01f);
+    advance (100);
     EXPECT_EQ (e.advancedPanel.getAlpha(), 1.0f);
     EXPECT_TRUE (e.infoPanel.isVisible());
 }

@@ -4,6 +4,7 @@
 #include "../EditorTestSupport.h"
 #include "editor/dialog/QelDialog.h"
 #include "kit/KitTestSupport.h"
+#include "kit/Palette.h"
 #include "support/FocusedWindow.h"
 #include "support/Keys.h"
 #include "support/OtherXWindow.h"
@@ -176,7 +177,7 @@ TEST_F (OnScreen, theFieldsRimShowsOnlyWhileItHasTheFocus)
 
     press (tabKey);
     ASSERT_FALSE (field.hasKeyboardFocus (true));
-    EXPECT_TRUE (kittest::near (rimPixel(), juce::Colour (0xff2d2d2d), 3)) << rimPixel().toDisplayString (true);
+    EXPECT_TRUE (kittest::near (rimPixel(), Palette::charcoal, 3)) << rimPixel().toDisplayString (true);
 }
 
 TEST_F (OnScreen, typingReachesTheNameDialogWhereverTheWindowsFocusWent)

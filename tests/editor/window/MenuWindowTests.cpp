@@ -1,6 +1,7 @@
 // The keyboard shortcuts and the call-outs of an editor on screen: keys arrive through the window
 // as real key presses do, and the call-outs are modal boxes on a showing window.
 
+#include "../EditorTestAccess.h"
 #include "../MenuTestSupport.h"
 #include "editor/InfoKeyListener.h"
 #include "support/FocusedWindow.h"
@@ -107,8 +108,9 @@ TEST_F (OnScreenMenus, theShortcutKeyTable)
     EXPECT_EQ (editor->presetCallout, nullptr);
     processor.uiShortcutsEnabled = true;
 
-    // While the name field has the focus the letters are text, not commands.
-    editor->presetMenuReopenTime = 0;
+    // While the name field has the focus the letters are text, not commands. A minute on, the
+    // reopen guard of the last close has run out, so a P that was a command would open the menu.
+    EditorTestAccess::setClock (*editor, [later = juce::Time::getMillisecondCounter() + 60000] { return later; });
     editor->showSavePresetDialog();
     settle();
     auto* dialog = topTextInput (*editor);

@@ -8,6 +8,7 @@
 #include "kit/InfoPanel.h"
 #include "kit/InteractiveSlider.h"
 #include "kit/MsDelayForPhaseControl.h"
+#include "kit/Palette.h"
 #include "kit/PanelPainter.h"
 #include "kit/PhatLookAndFeel.h"
 #include "kit/QelvoxPanelToggleHitboxButton.h"
@@ -30,9 +31,9 @@ constexpr int sheetWidth = 1240;
 constexpr int sheetHeight = 1500;
 constexpr int margin = 24;
 constexpr int captionHeight = 16;
-const juce::Colour sheetColour { 0xff1c1c1c };
-const juce::Colour headingColour { 0xffdc91c2 };
-const juce::Colour captionColour { 0xff8e8e8e };
+const auto sheetColour = Palette::ink;
+const auto headingColour = Palette::lightAccent;
+const auto captionColour = Palette::grey;
 
 // Lays cells out left to right in rows under section headings, painting each component as it comes.
 class Sheet
@@ -215,7 +216,7 @@ void drawBarButtons (Sheet& sheet)
         auto accent = makeButton ("ACCENT");
         accent->useFilledStyle();
         accent->useAccentHover();
-        accent->setCustomColours (juce::Colour (0xffd368ac), juce::Colours::white);
+        accent->setCustomColours (Palette::accent, juce::Colours::white);
         sheet.cell (*accent, "accent");
         accent->getProperties().set ("role", "shortcut");
         accent->hoverValue = 1.0f;
@@ -224,7 +225,7 @@ void drawBarButtons (Sheet& sheet)
         auto light = makeButton ("AUTO CONTRAST");
         light->useFilledStyle();
         light->setAutoContrast (true);
-        light->setCustomColours (juce::Colour (0xffe6e7e8), juce::Colours::white);
+        light->setCustomColours (Palette::silver, juce::Colours::white);
         sheet.cell (*light, "custom light, auto contrast");
         light->hoverValue = 1.0f;
         sheet.cell (*light, "custom light, hover");
@@ -320,9 +321,9 @@ void drawSmallPieces (Sheet& sheet)
             sheet.custom (110, 40, "hit-box, hover " + juce::String (hover, 1), [&] (juce::Graphics& g)
             {
                 // A lighter backdrop, since the highlight itself is near-black.
-                g.setColour (juce::Colour (0xff8e8e8e));
+                g.setColour (Palette::grey);
                 g.fillRect (0, 0, 110, 40);
-                g.setColour (juce::Colour (0xffe6e7e8));
+                g.setColour (Palette::silver);
                 g.setFont (juce::Font (montserratBoldFont (14.0f)));
                 g.drawText ("LOGO", 0, 0, 110, 40, juce::Justification::centred, false);
                 hitbox.paintEntireComponent (g, false);
