@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editor/PresetEntry.h"
+#include "engine/PresetLibrary.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "kit/BarButton.h"
 #include "kit/EphemeralOverlay.h"

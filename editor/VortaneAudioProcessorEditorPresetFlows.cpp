@@ -31,11 +31,6 @@ std::pair<juce::String, juce::String> saveFailureText (int code)
         default: return { "Save Failed", {} };
     }
 }
-
-bool isFactoryPresetName (const juce::String& name)
-{
-    return name.startsWithIgnoreCase ("Factory/");
-}
 } // namespace
 
 //==================================================================================================
@@ -56,7 +51,7 @@ void VortaneAudioProcessorEditor::showSavePresetDialog()
     const auto current = slotPresetName (request.slot);
     auto initial = defaultSaveName;
 
-    if (current.isNotEmpty() && ! isFactoryPresetName (current))
+    if (current.isNotEmpty() && ! PresetLibrary::isFactoryPreset (current))
     {
         juce::String category, name;
         initial = (splitPresetPath (current, category, name) ? name : current).trim();

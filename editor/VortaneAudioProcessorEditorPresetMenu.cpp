@@ -23,7 +23,6 @@ constexpr int calloutFadeMs = 150;
 constexpr juce::uint32 presetMenuReopenGuardMs = 220;
 constexpr size_t presetMenuRowCapacity = 256;
 const juce::String userPresetsGroup { "User Presets" };
-const juce::String factoryGroup { "Factory" };
 
 bool naturallyBefore (const juce::String& a, const juce::String& b)
 {
@@ -172,7 +171,7 @@ void VortaneAudioProcessorEditor::showPresetMenu()
 
     for (int i = 0; i < groupNames.size(); ++i)
     {
-        if (groupNames[i].equalsIgnoreCase (factoryGroup))
+        if (groupNames[i].equalsIgnoreCase (PresetLibrary::factoryFolder))
         {
             groupNames.move (i, 0);
             break;
@@ -192,7 +191,7 @@ void VortaneAudioProcessorEditor::showPresetMenu()
     {
         for (const auto& entry : entries)
             rows.push_back ({ PresetListRow::preset, entry.path, entry.displayName,
-                              entry.path.equalsIgnoreCase (currentName), entry.path.startsWithIgnoreCase ("Factory/") });
+                              entry.path.equalsIgnoreCase (currentName), PresetLibrary::isFactoryPreset (entry.path) });
     };
 
     for (const auto& name : groupNames)

@@ -9,8 +9,8 @@
 
 namespace
 {
-    const juce::String defaultPath { "Factory/Default" };
-    const juce::String rootDefaultPath { "Default" };
+    const juce::String& defaultPath = PresetLibrary::defaultPresetPath;
+    const juce::String rootDefaultPath { PresetLibrary::defaultName };
 
     constexpr int loadFlashFadeInMs = 50;
     constexpr int loadFlashFadeOutMs = 300;
@@ -27,7 +27,7 @@ namespace
 
     PresetEntry defaultEntry()
     {
-        return { defaultPath, "Default", true };
+        return { defaultPath, PresetLibrary::defaultName, true };
     }
 
     bool isUsableFile (const juce::File& file)
@@ -70,7 +70,7 @@ void VortaneAudioProcessorEditor::refreshPresetList()
 
         juce::String category, name;
         presetList.push_back ({ path, splitPresetPath (path, category, name) ? name : path,
-                                path.startsWithIgnoreCase ("Factory/") });
+                                PresetLibrary::isFactoryPreset (path) });
     }
 
     std::sort (presetList.begin(), presetList.end(),
@@ -100,7 +100,7 @@ PresetCategories VortaneAudioProcessorEditor::buildPresetCategories() const
 
     for (auto& [category, entries] : result.categories)
     {
-        const auto defaultFirst = category.equalsIgnoreCase ("Factory");
+        const auto defaultFirst = category.equalsIgnoreCase (PresetLibrary::factoryFolder);
         std::sort (entries.begin(), entries.end(),
                    [defaultFirst] (const PresetEntry& a, const PresetEntry& b) { return comparePresetNames (defaultFirst, a, b); });
     }

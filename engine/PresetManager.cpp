@@ -101,7 +101,7 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
       onPresetLoaded (std::move (loaded))
 {
     presetRoot = childOf (childOf (childOf (applicationDataFolder, makerFolder), productFolder), "Presets");
-    factoryDir = childOf (presetRoot, "Factory");
+    factoryDir = childOf (presetRoot, PresetLibrary::factoryFolder);
     userDir    = childOf (presetRoot, "User");
 
     for (auto* folder : { &presetRoot, &factoryDir, &userDir })

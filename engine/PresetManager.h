@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/PresetLibrary.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -32,7 +34,7 @@ enum class PresetDeleteResult
     ".qel" preset files.
 
     A preset is named by its path relative to the preset root with "/" as separator and without
-    ".qel": "Factory/Default", "User/My Kick". Nothing is cached; every call reads the file system.
+    ".qel": PresetLibrary::defaultPresetPath, "User/My Kick". Nothing is cached; every call reads the file system.
     Runs on the message thread, and on the host's thread while the processor is being constructed.
 */
 class PresetManager
@@ -58,7 +60,7 @@ public:
     //==============================================================================================
     // Folders and factory presets
 
-    /** Loads "Factory/Default"; true only when it was loaded. */
+    /** Loads the default factory preset; true only when it was loaded. */
     bool loadDefaultPreset();
 
     /** Saves the live state as the factory "Default.qel". */

@@ -193,7 +193,7 @@ PresetSaveResult PresetManager::savePresetByName (const juce::String& name, cons
     if (trimmed.isEmpty())
         return { 1, "Preset name cannot be empty." };
 
-    if (trimmed.startsWithIgnoreCase ("Factory/"))
+    if (PresetLibrary::isFactoryPreset (trimmed))
         return { 1, "Cannot save into Factory." };
 
     const auto target = getUserPresetFile (trimmed);
@@ -218,7 +218,7 @@ PresetDeleteResult PresetManager::checkPresetDelete (const juce::String& name) c
     if (name.trim().isEmpty())
         return PresetDeleteResult::noName;
 
-    if (name.trim().startsWithIgnoreCase ("Factory/"))
+    if (PresetLibrary::isFactoryPreset (name))
         return PresetDeleteResult::factoryPreset;
 
     const auto file = resolvePresetFile (name);

@@ -3,6 +3,7 @@
 #include "engine/ChainFilters.h"
 #include "engine/ChainStages.h"
 #include "engine/Memoised.h"
+#include "engine/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -31,7 +32,7 @@ class VortaneAudioProcessor : public juce::AudioProcessor,
 public:
     static constexpr int numSlotParams = 13;
     static constexpr size_t maxSlotBlobBytes = 0x100000;
-    static inline const juce::String defaultPresetName { "Factory/Default" };
+    static inline const juce::String defaultPresetName { PresetLibrary::defaultPresetPath };
 
     VortaneAudioProcessor();
     ~VortaneAudioProcessor() override;
