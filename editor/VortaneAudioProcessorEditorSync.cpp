@@ -29,15 +29,6 @@ namespace
     const juce::Colour buttonFlashColour { 0xffffffff };
     const juce::Colour slotWarningColour { 0xffb84444 };
 
-    // The 13 parameters that the A/B slots compare, in the order of the slot baselines.
-    const char* const comparedParameterIds[] {
-        "inputGain", "outputGain", "vedoPedalSensitivity", "vedoPedalOutput", "vedoPedalVedo",
-        "limiterButton", "filterButton", "hpfHz", "lpfHz", "wetPolarity", "msDelayForPhase",
-        "globalMix", "channelMode"
-    };
-
-    static_assert (std::size (comparedParameterIds) == VortaneAudioProcessorEditor::numComparedParams);
-
     /** A parameter counts as on above half of its normalised range; a missing one is off. */
     bool isOn (const juce::RangedAudioParameter* parameter)
     {
@@ -181,7 +172,7 @@ void VortaneAudioProcessorEditor::cacheWatchedParameters()
     auto& tree = audioProcessor.valueTreeState;
 
     for (int i = 0; i < numComparedParams; ++i)
-        comparedParams[i] = tree.getParameter (comparedParameterIds[i]);
+        comparedParams[i] = tree.getParameter (ParamIds::compared[(size_t) i]);
 
     bypassParam = tree.getParameter ("bypassOn");
     filterPlacementParam = tree.getParameter ("filterButton");
