@@ -2,6 +2,7 @@
 
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "editor/dialog/QelDialog.h"
+#include "engine/ParameterState.h"
 #include "engine/PresetManager.h"
 
 namespace
@@ -147,10 +148,9 @@ void VortaneAudioProcessorEditor::nameInactiveSlotAfterSave (const SaveRequest& 
     {
         if (auto* parameter = comparedParams[i])
         {
-            const auto param = request.settings.getChildWithProperty ("id", parameter->getParameterID());
-            baseline[(size_t) i] = param.hasProperty ("value")
-                                       ? juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 ((float) (double) param.getProperty ("value")))
-                                       : parameter->getDefaultValue();
+            const auto stored = ParameterState::readStoredValue (request.settings, parameter->getParameterID());
+            baseline[(size_t) i] = stored.has_value() ? juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 ((float) *stored))
+                                                      : parameter->getDefaultValue();
         }
     }
 
