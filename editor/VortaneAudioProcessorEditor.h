@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ParameterLayout.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "kit/BarButton.h"
@@ -238,7 +239,7 @@ public:
     bool transportActiveCopy = true;
     IOVerticalSlider inputFader { "IN" }, outputFader { "OUT" };
     SimpleVUMeter inputMeter, outputMeter;
-    ToggleImageButton bypassButton { "bypassOn" };
+    ToggleImageButton bypassButton { ParamIds::bypassOn };
 
     BarButton presetDisplayButton { "Default", juce::Font (montserratFont (17.0f)) };
     BarButton previousPresetButton { "<", juce::Font (montserratFont (18.0f)) };

@@ -186,7 +186,7 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
     else
     {
         // A preset carries no opinion on bypass: put back whatever the file set it to.
-        auto* bypass = audioProcessor.valueTreeState.getParameter ("bypassOn");
+        auto* bypass = audioProcessor.valueTreeState.getParameter (ParamIds::bypassOn);
         const auto bypassWasOn = bypass != nullptr && bypass->getValue() > 0.5f;
 
         // A file that does not load has changed nothing, and the slot keeps its name and baseline.

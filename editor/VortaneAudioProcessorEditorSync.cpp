@@ -174,11 +174,11 @@ void VortaneAudioProcessorEditor::cacheWatchedParameters()
     for (int i = 0; i < numComparedParams; ++i)
         comparedParams[i] = tree.getParameter (ParamIds::compared[(size_t) i]);
 
-    bypassParam = tree.getParameter ("bypassOn");
-    filterPlacementParam = tree.getParameter ("filterButton");
-    polarityParam = tree.getParameter ("wetPolarity");
-    channelModeParam = tree.getParameter ("channelMode");
-    limiterParam = tree.getParameter ("limiterButton");
+    bypassParam = tree.getParameter (ParamIds::bypassOn);
+    filterPlacementParam = tree.getParameter (ParamIds::filterPlacement);
+    polarityParam = tree.getParameter (ParamIds::wetPolarity);
+    channelModeParam = tree.getParameter (ParamIds::channelMode);
+    limiterParam = tree.getParameter (ParamIds::limiterMode);
     limiterChoice = dynamic_cast<juce::AudioParameterChoice*> (limiterParam);
 
     // Inverted, so that the first sync restyles every button.

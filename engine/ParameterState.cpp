@@ -1,5 +1,7 @@
 #include "engine/ParameterState.h"
 
+#include "engine/ParameterLayout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -404,7 +406,7 @@ void removeTransientProperties (juce::ValueTree& tree)
 {
     tree.removeProperty (isStateAProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
-    removeParamById (tree, "bypassOn");
+    removeParamById (tree, ParamIds::bypassOn);
 }
 
 void removeParamById (juce::ValueTree& tree, const juce::String& id)

@@ -1,5 +1,6 @@
 #include "engine/PresetManager.h"
 
+#include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
 
 
@@ -181,20 +182,20 @@ juce::String PresetManager::buildPresetXml (float inputGain, float outputGain, f
     };
 
     text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<VORTANEParamsV1>\n";
-    param ("bypassOn", 0.0f, 1);
-    param ("channelMode", 0.0f, 1);
-    param ("filterButton", (float) filterButton, 1);
-    param ("globalMix", globalMix, 1);
-    param ("hpfHz", hpfHz, 1);
-    param ("inputGain", inputGain, 1);
-    param ("limiterButton", (float) limiterButton, 1);
-    param ("lpfHz", lpfHz, 1);
-    param ("msDelayForPhase", msDelayForPhase, 2);
-    param ("outputGain", outputGain, 1);
-    param ("vedoPedalSensitivity", vedoPedalSensitivity, 1);
-    param ("vedoPedalVedo", vedoPedalVedo, 1);
-    param ("vedoPedalOutput", vedoPedalOutput, 1);
-    param ("wetPolarity", 0.0f, 1);
+    param (ParamIds::bypassOn, 0.0f, 1);
+    param (ParamIds::channelMode, 0.0f, 1);
+    param (ParamIds::filterPlacement, (float) filterButton, 1);
+    param (ParamIds::globalMix, globalMix, 1);
+    param (ParamIds::hpfHz, hpfHz, 1);
+    param (ParamIds::inputGain, inputGain, 1);
+    param (ParamIds::limiterMode, (float) limiterButton, 1);
+    param (ParamIds::lpfHz, lpfHz, 1);
+    param (ParamIds::delayMs, msDelayForPhase, 2);
+    param (ParamIds::outputGain, outputGain, 1);
+    param (ParamIds::pedalSensitivity, vedoPedalSensitivity, 1);
+    param (ParamIds::pedalVedo, vedoPedalVedo, 1);
+    param (ParamIds::pedalOutput, vedoPedalOutput, 1);
+    param (ParamIds::wetPolarity, 0.0f, 1);
     text << "</VORTANEParamsV1>\n";
     return text;
 }

@@ -20,7 +20,8 @@ namespace
 
     // These compare as whole numbers: choices, switches and the coarse-stepped knobs.
     const char* const wholeNumberCompareIds[] {
-        "hpfHz", "lpfHz", "globalMix", "limiterButton", "filterButton", "wetPolarity", "channelMode"
+        ParamIds::hpfHz, ParamIds::lpfHz, ParamIds::globalMix, ParamIds::limiterMode, ParamIds::filterPlacement,
+        ParamIds::wetPolarity, ParamIds::channelMode
     };
 
     const juce::Identifier stateType { ParameterState::stateType };
@@ -481,7 +482,7 @@ void VortaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     // Bypass is no slot's setting, but a project must reopen with the pedal as it was left.
     const auto* bypass = getBypassParameter();
-    root.setAttribute ("bypassOn", bypass != nullptr && bypass->getValue() >= 0.5f ? 1 : 0);
+    root.setAttribute (ParamIds::bypassOn, bypass != nullptr && bypass->getValue() >= 0.5f ? 1 : 0);
 
     juce::MemoryBlock live;
     captureParameterState (live);
@@ -573,9 +574,9 @@ void VortaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     isStateA = (applied == 0);
 
     // A state saved before the bypass was stored leaves it as it is.
-    if (root->hasAttribute ("bypassOn"))
+    if (root->hasAttribute (ParamIds::bypassOn))
         if (auto* bypass = valueTreeState.getParameter (ParamIds::bypassOn))
-            bypass->setValueNotifyingHost (readIntFlag (*root, "bypassOn", false) ? 1.0f : 0.0f);
+            bypass->setValueNotifyingHost (readIntFlag (*root, ParamIds::bypassOn, false) ? 1.0f : 0.0f);
 
     ensureSlotBaseline (applied);
     updateSlotDirty (applied);
