@@ -21,12 +21,6 @@ int clampSlot (int slot)
     return juce::jlimit (0, 1, slot);
 }
 
-juce::String slotNameOrDefault (const juce::String& name)
-{
-    const auto trimmed = name.trim();
-    return trimmed.isEmpty() ? VortaneAudioProcessor::defaultPresetName : trimmed;
-}
-
 bool onMessageThread()
 {
     auto* mm = juce::MessageManager::getInstanceWithoutCreating();
@@ -192,7 +186,7 @@ bool VortaneAudioProcessorEditor::copySlotState (int slot)
     auto& clipboard = slotClipboard();
     const juce::ScopedLock lock (clipboard.lock);
     clipboard.state = blob;
-    clipboard.copiedName = slotNameOrDefault (slotPresetName (slot));
+    clipboard.copiedName = PresetLibrary::nameOrDefault (slotPresetName (slot));
     clipboard.dirty = audioProcessor.slotDirty[slot];
     clipboard.hasBaseline = true;
     clipboard.baseline = std::move (baseline);
@@ -224,7 +218,7 @@ bool VortaneAudioProcessorEditor::pasteSlotState (int slot)
     if (! audioProcessor.writeSlotState (slot, state))
         return false;
 
-    audioProcessor.setSlotInfo (slot, slotNameOrDefault (name), dirty, hasBaseline, baseline);
+    audioProcessor.setSlotInfo (slot, PresetLibrary::nameOrDefault (name), dirty, hasBaseline, baseline);
     refreshSlot (slot);
     return true;
 }

@@ -26,6 +26,12 @@ bool PresetLibrary::isFactoryPreset (const juce::String& name)
     return name.trim().startsWithIgnoreCase (factoryPrefix);
 }
 
+juce::String PresetLibrary::nameOrDefault (const juce::String& name)
+{
+    const auto trimmed = name.trim();
+    return trimmed.isEmpty() ? defaultPresetPath : trimmed;
+}
+
 bool PresetLibrary::splitPresetPath (const juce::String& path, juce::String& category, juce::String& name)
 {
     const auto firstSlash = path.indexOfChar ('/');

@@ -53,6 +53,9 @@ namespace PresetLibrary
         surrounding blanks ignored. Such presets are never saved over or deleted. */
     bool isFactoryPreset (const juce::String& name);
 
+    /** The name a slot keeps for this preset name: trimmed, the default factory preset for a blank one. */
+    juce::String nameOrDefault (const juce::String& name);
+
     /** Splits "User/Drums/Kick" into the category before the first "/" ("User") and the name after
         the last ("Kick"). False, with both outputs untouched, when the path has no "/" or one at
         its start or end; false also when the name is empty ("a/b/" sets both and gives false). */

@@ -37,12 +37,6 @@ namespace
         return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
     }
 
-    juce::String slotName (const juce::String& name)
-    {
-        const auto trimmed = name.trim();
-        return trimmed.isEmpty() ? VortaneAudioProcessor::defaultPresetName : trimmed;
-    }
-
     /** C atoi semantics (white space, sign, digits), nonzero meaning true. */
     bool readIntFlag (const juce::XmlElement& root, const char* name, bool whenMissing)
     {
@@ -302,7 +296,7 @@ void VortaneAudioProcessor::setSlotInfo (int slot, const juce::String& name, boo
 void VortaneAudioProcessor::setSlotPresetName (int slot, const juce::String& name)
 {
     slot = clampSlot (slot);
-    auto stored = slotName (name);
+    auto stored = PresetLibrary::nameOrDefault (name);
 
     const juce::SpinLock::ScopedLockType lock (slotNameLock);
     slotPresetNames[slot] = std::move (stored);
@@ -324,8 +318,8 @@ void VortaneAudioProcessor::getSlotPresetNames (juce::String& nameA, juce::Strin
 
 void VortaneAudioProcessor::setSlotPresetNames (const juce::String& nameA, const juce::String& nameB)
 {
-    auto a = slotName (nameA);
-    auto b = slotName (nameB);
+    auto a = PresetLibrary::nameOrDefault (nameA);
+    auto b = PresetLibrary::nameOrDefault (nameB);
 
     const juce::SpinLock::ScopedLockType lock (slotNameLock);
     slotPresetNames[0] = std::move (a);

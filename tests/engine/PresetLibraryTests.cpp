@@ -5,7 +5,7 @@
 
 #include "engine/PresetLibrary.h"
 
-TEST (PresetLibrary, factoryPresetsAreTheNamesInTheFactoryFolder)
+TEST (PresetLibrary, factoryPresetsAreTheNamesInTheFactoryFolderAndABlankNameIsTheDefault)
 {
     struct Case { const char* name; bool factory; };
 
@@ -18,6 +18,10 @@ TEST (PresetLibrary, factoryPresetsAreTheNamesInTheFactoryFolder)
 
     for (const auto& c : cases)
         EXPECT_EQ (PresetLibrary::isFactoryPreset (c.name), c.factory) << "'" << c.name << "'";
+
+    for (const auto& [name, kept] : { std::pair { "  User/Kick ", "User/Kick" }, std::pair { "   ", "Factory/Default" },
+                                      std::pair { "", "Factory/Default" }, std::pair { "Kick", "Kick" } })
+        EXPECT_EQ (PresetLibrary::nameOrDefault (name), kept) << "'" << name << "'";
 
     EXPECT_EQ (PresetLibrary::factoryFolder, "Factory");
     EXPECT_TRUE (PresetLibrary::isFactoryPreset (PresetLibrary::defaultPresetPath));
