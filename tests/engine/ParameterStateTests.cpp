@@ -1,6 +1,7 @@
 #include "engine/HostileDocuments.h"
 #include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
+#include "engine/ProcessorTestAccess.h"
 #include "engine/VortaneAudioProcessor.h"
 
 #include "support/MessagePump.h"
@@ -312,6 +313,9 @@ TEST (ParameterStateOfProcessor, refusedBlobsChangeNothingButStillNotify)
         int count = 0;
     } counter;
 
+    // The edit flips the slot's modified flag, whose change message the processor's timer sends
+    // later: deliver it now, or it may arrive after the listener is added.
+    VortaneAudioProcessorTestAccess::deliverSlotChangeMessages (processor);
     testing_support::pumpMessages (20);
     processor.addChangeListener (&counter);
 
