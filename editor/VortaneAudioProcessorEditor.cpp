@@ -95,9 +95,9 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     footswitchImage = imageFromMemory (VortaneBinaryData::footswitch_pressed_png, VortaneBinaryData::footswitch_pressed_pngSize);
 
     // The three large knobs, each bound to its parameter and reset to its default by a double-click.
-    for (auto [knob, attachment, parameterID] : { std::tuple { &sensitivityKnob, &sensitivityAttachment, "vedoPedalSensitivity" },
-                                                  std::tuple { &outputKnob, &outputKnobAttachment, "vedoPedalOutput" },
-                                                  std::tuple { &vedoKnob, &vedoAttachment, "vedoPedalVedo" } })
+    for (auto [knob, attachment, parameterID] : { std::tuple { &sensitivityKnob, &sensitivityAttachment, ParamIds::pedalSensitivity },
+                                                  std::tuple { &outputKnob, &outputKnobAttachment, ParamIds::pedalOutput },
+                                                  std::tuple { &vedoKnob, &vedoAttachment, ParamIds::pedalVedo } })
     {
         setUpBigKnob (*knob);
         bindSlider (*knob, *attachment, parameterID);
@@ -105,8 +105,8 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     }
 
     // The input and output faders.
-    for (auto [fader, attachment, parameterID] : { std::tuple { &inputFader, &inputGainAttachment, "inputGain" },
-                                                   std::tuple { &outputFader, &outputGainAttachment, "outputGain" } })
+    for (auto [fader, attachment, parameterID] : { std::tuple { &inputFader, &inputGainAttachment, ParamIds::inputGain },
+                                                   std::tuple { &outputFader, &outputGainAttachment, ParamIds::outputGain } })
     {
         addAndMakeVisible (*fader);
         fader->setThumbSize (faderThumbSize);
@@ -134,7 +134,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
 
     bypassButton.drawOnlyWhenDown = true;
     bypassButton.repaint();
-    bindButton (bypassButton, bypassAttachment, "bypassOn");
+    bindButton (bypassButton, bypassAttachment, ParamIds::bypassOn);
 
     // The two panels, hidden until asked for.
     for (auto* panel : { &advancedPanel, &infoPanel })
@@ -181,7 +181,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     channelModeButton.setCornerRadius ((float) headerCornerRadius);
     channelModeButton.setRoundedCorners (true, true, true, true);
     channelModeButton.disableHoverOutline();
-    bindButton (channelModeButton, channelModeAttachment, "channelMode");
+    bindButton (channelModeButton, channelModeAttachment, ParamIds::channelMode);
 
     advancedPanel.addAndMakeVisible (limiterModeButton);
     limiterModeButton.addListener (this);
@@ -193,7 +193,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     polarityButton.setClickingTogglesState (true);
     polarityButton.useFilledStyle();
     polarityButton.setAutoContrast (true);
-    bindButton (polarityButton, polarityAttachment, "wetPolarity");
+    bindButton (polarityButton, polarityAttachment, ParamIds::wetPolarity);
 
     advancedPanel.addAndMakeVisible (delayControl);
     installDelayCallbacks();
@@ -203,7 +203,7 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     filterPlacementButton.setClickingTogglesState (true);
     filterPlacementButton.useFilledStyle();
     filterPlacementButton.setAutoContrast (true);
-    bindButton (filterPlacementButton, filterPlacementAttachment, "filterButton");
+    bindButton (filterPlacementButton, filterPlacementAttachment, ParamIds::filterPlacement);
 
     // The small knobs take their own range first; a bound knob then takes the parameter's.
     struct SmallKnob
@@ -218,9 +218,9 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
         int unitMode;
     };
 
-    for (const auto& small : { SmallKnob { hpfKnob, hpfAttachment, "hpfHz", 10.0, 20000.0, 1.0, 1000.0, 10.0, "Hz", hpfOverlay, "hpf", 0 },
-                               SmallKnob { mixKnob, mixAttachment, "globalMix", 0.0, 100.0, 0.01, 0.0, 100.0, "%", mixOverlay, "mix", 1 },
-                               SmallKnob { lpfKnob, lpfAttachment, "lpfHz", 10.0, 20000.0, 1.0, 1000.0, 20000.0, "Hz", lpfOverlay, "lpf", 0 } })
+    for (const auto& small : { SmallKnob { hpfKnob, hpfAttachment, ParamIds::hpfHz, 10.0, 20000.0, 1.0, 1000.0, 10.0, "Hz", hpfOverlay, "hpf", 0 },
+                               SmallKnob { mixKnob, mixAttachment, ParamIds::globalMix, 0.0, 100.0, 0.01, 0.0, 100.0, "%", mixOverlay, "mix", 1 },
+                               SmallKnob { lpfKnob, lpfAttachment, ParamIds::lpfHz, 10.0, 20000.0, 1.0, 1000.0, 20000.0, "Hz", lpfOverlay, "lpf", 0 } })
     {
         setUpSmallKnob (small.knob);
         small.knob.setLookAndFeel (&qelvoxWhiteSmallKnobVectorLnf());

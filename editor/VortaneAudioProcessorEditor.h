@@ -1,6 +1,7 @@
 #pragma once
 
-#include "editor/PresetEntry.h"
+#include "engine/ParameterLayout.h"
+#include "engine/PresetLibrary.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "kit/BarButton.h"
 #include "kit/ComponentFade.h"
@@ -245,7 +246,7 @@ public:
     bool transportActiveCopy = true;
     IOVerticalSlider inputFader { "IN" }, outputFader { "OUT" };
     SimpleVUMeter inputMeter, outputMeter;
-    ToggleImageButton bypassButton { "bypassOn" };
+    ToggleImageButton bypassButton { ParamIds::bypassOn };
 
     BarButton presetDisplayButton { "Default", juce::Font (montserratFont (17.0f)) };
     BarButton previousPresetButton { "<", juce::Font (montserratFont (18.0f)) };

@@ -7,7 +7,7 @@
 
 namespace
 {
-    const juce::String delayParameterID { "msDelayForPhase" };
+    const juce::String delayParameterID { ParamIds::delayMs };
     constexpr float maximumDelayMs = 6.0f;
 
     /** A delay from the control, made safe for the parameter: below 0 gives 0, above 6 gives 6,

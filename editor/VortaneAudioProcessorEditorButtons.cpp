@@ -91,7 +91,7 @@ void VortaneAudioProcessorEditor::buttonClicked (juce::Button* button)
     }
     else if (button == &limiterModeButton)
     {
-        cycleChoiceParameter (audioProcessor.valueTreeState, "limiterButton");
+        cycleChoiceParameter (audioProcessor.valueTreeState, ParamIds::limiterMode);
         updateLimiterModeButton();
     }
     else if (button == &channelModeButton)

@@ -63,7 +63,7 @@ void VortaneAudioProcessorEditor::handleCommandMessage (int commandId)
 
         case EditorCommands::toggleBypass:
         {
-            if (auto* bypass = audioProcessor.valueTreeState.getParameter ("bypassOn"))
+            if (auto* bypass = audioProcessor.valueTreeState.getParameter (ParamIds::bypassOn))
             {
                 bypass->beginChangeGesture();
                 bypass->setValueNotifyingHost (bypass->getValue() < 0.5f ? 1.0f : 0.0f);

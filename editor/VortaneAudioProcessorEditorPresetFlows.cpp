@@ -2,13 +2,12 @@
 
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "editor/dialog/QelDialog.h"
+#include "engine/ParameterState.h"
 #include "engine/PresetManager.h"
 
 namespace
 {
 const juce::String defaultSaveName { "My Preset" };
-const juce::String invalidNameTitle { "Invalid Name" };
-const juce::String invalidNameMessage { "That preset name is not valid on macOS/Windows. Remove reserved characters or trailing dots/spaces." };
 const juce::String deleteTitle { "Delete Preset" };
 
 void showMessage (juce::Component* editor, const juce::String& title, const juce::String& message)
@@ -16,25 +15,10 @@ void showMessage (juce::Component* editor, const juce::String& title, const juce
     QelDialog::showConfirmDialog (editor, title, message, "OK", {}, [] (int) {});
 }
 
-// The title and text of the message for a failed save, by its result code.
-std::pair<juce::String, juce::String> saveFailureText (int code)
+void showSaveFailure (juce::Component* editor, int code)
 {
-    switch (code)
-    {
-        case 1: return { invalidNameTitle, invalidNameMessage };
-        case 2: return { "Preset Folder Error", "The preset folder could not be created." };
-        case 3: return { "No Write Access", "This preset location is not writable. Check folder permissions." };
-        case 4: return { "Temporary File Error", "A temporary preset file could not be created." };
-        case 5: return { "Write Error", "The preset data could not be written to disk." };
-        case 6: return { "Commit Error", "The preset file could not replace the target file." };
-        case 7: return { "Save Failed", "The preset could not be saved." };
-        default: return { "Save Failed", {} };
-    }
-}
-
-bool isFactoryPresetName (const juce::String& name)
-{
-    return name.startsWithIgnoreCase ("Factory/");
+    const auto text = describeSaveFailure (code);
+    showMessage (editor, text.title, text.message);
 }
 } // namespace
 
@@ -56,7 +40,7 @@ void VortaneAudioProcessorEditor::showSavePresetDialog()
     const auto current = slotPresetName (request.slot);
     auto initial = defaultSaveName;
 
-    if (current.isNotEmpty() && ! isFactoryPresetName (current))
+    if (current.isNotEmpty() && ! PresetLibrary::isFactoryPreset (current))
     {
         juce::String category, name;
         initial = (splitPresetPath (current, category, name) ? name : current).trim();
@@ -92,7 +76,7 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
 
     if (name.isEmpty())
     {
-        showMessage (self, invalidNameTitle, invalidNameMessage);
+        showSaveFailure (self, (int) PresetSaveCode::invalidName);
         self->repaint();
         return;
     }
@@ -125,20 +109,19 @@ void VortaneAudioProcessorEditor::savePresetNamed (juce::String name, const Save
 
     const auto saved = presetManager->savePresetByName (name, request.settings);
 
-    if (saved.code == 0)
+    if (saved.succeeded())
     {
         refreshPresetList();
 
         if (request.slot == audioProcessor.getActiveSlot())
-            loadPresetEntry ("User/" + name);
+            loadPresetEntry (PresetLibrary::userPrefix + name);
         else
-            nameInactiveSlotAfterSave (request, "User/" + name);
+            nameInactiveSlotAfterSave (request, PresetLibrary::userPrefix + name);
 
         return;
     }
 
-    const auto [title, message] = saveFailureText (saved.code);
-    showMessage (this, title, message);
+    showSaveFailure (this, saved.code);
 }
 
 void VortaneAudioProcessorEditor::nameInactiveSlotAfterSave (const SaveRequest& request, const juce::String& path)
@@ -152,10 +135,9 @@ void VortaneAudioProcessorEditor::nameInactiveSlotAfterSave (const SaveRequest& 
     {
         if (auto* parameter = comparedParams[i])
         {
-            const auto param = request.settings.getChildWithProperty ("id", parameter->getParameterID());
-            baseline[(size_t) i] = param.hasProperty ("value")
-                                       ? juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 ((float) (double) param.getProperty ("value")))
-                                       : parameter->getDefaultValue();
+            const auto stored = ParameterState::readStoredValue (request.settings, parameter->getParameterID());
+            baseline[(size_t) i] = stored.has_value() ? juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 ((float) *stored))
+                                                      : parameter->getDefaultValue();
         }
     }
 

@@ -24,12 +24,6 @@ constexpr int calloutFadeMs = 150;
 constexpr juce::uint32 presetMenuReopenGuardMs = 220;
 constexpr size_t presetMenuRowCapacity = 256;
 const juce::String userPresetsGroup { "User Presets" };
-const juce::String factoryGroup { "Factory" };
-
-bool naturallyBefore (const juce::String& a, const juce::String& b)
-{
-    return a.toLowerCase().compareNatural (b.toLowerCase()) < 0;
-}
 
 // The rows that the content will show with the groups as `groups` has them: a header always,
 // a preset only while its group is open, the separator and the action rows always.
@@ -158,24 +152,8 @@ void VortaneAudioProcessorEditor::showPresetMenu()
 
     const auto groups = buildPresetCategories();
 
-    juce::StringArray groupNames;
-
-    for (const auto& group : groups.categories)
-        groupNames.add (group.first);
-
-    std::sort (groupNames.begin(), groupNames.end(), naturallyBefore);
-
-    for (int i = 0; i < groupNames.size(); ++i)
-    {
-        if (groupNames[i].equalsIgnoreCase (factoryGroup))
-        {
-            groupNames.move (i, 0);
-            break;
-        }
-    }
-
-    auto loose = groups.loose;
-    std::sort (loose.begin(), loose.end(), [] (const PresetEntry& a, const PresetEntry& b) { return naturallyBefore (a.path, b.path); });
+    const auto groupNames = PresetLibrary::orderedGroupNames (groups);
+    const auto loose = PresetLibrary::orderedLoosePresets (groups);
 
     const auto activeName = slotPresetName (audioProcessor.getActiveSlot());
     const auto currentName = activeName.trim();
@@ -187,7 +165,7 @@ void VortaneAudioProcessorEditor::showPresetMenu()
     {
         for (const auto& entry : entries)
             rows.push_back ({ PresetListRow::preset, entry.path, entry.displayName,
-                              entry.path.equalsIgnoreCase (currentName), entry.path.startsWithIgnoreCase ("Factory/") });
+                              entry.path.equalsIgnoreCase (currentName), PresetLibrary::isFactoryPreset (entry.path) });
     };
 
     for (const auto& name : groupNames)

@@ -9,8 +9,7 @@
 
 namespace
 {
-    const juce::String defaultPath { "Factory/Default" };
-    const juce::String rootDefaultPath { "Default" };
+    const juce::String& defaultPath = PresetLibrary::defaultPresetPath;
 
     constexpr int loadFlashFadeInMs = 50;
     constexpr int loadFlashFadeOutMs = 300;
@@ -18,17 +17,6 @@ namespace
 
     // Follows the preset's name on the display while its slot differs from its baseline.
     const juce::String modifiedMarker { " *" };
-
-    /** Digits by value, letter case ignored: "Kick 2" before "Kick 10". */
-    bool naturallyBefore (const juce::String& a, const juce::String& b)
-    {
-        return a.compareNatural (b, false) < 0;
-    }
-
-    PresetEntry defaultEntry()
-    {
-        return { defaultPath, "Default", true };
-    }
 
     bool isUsableFile (const juce::File& file)
     {
@@ -44,14 +32,7 @@ namespace
 //==================================================================================================
 bool VortaneAudioProcessorEditor::splitPresetPath (const juce::String& path, juce::String& category, juce::String& name) const
 {
-    const auto firstSlash = path.indexOfChar ('/');
-
-    if (firstSlash <= 0 || firstSlash == path.length() - 1)
-        return false;
-
-    category = path.substring (0, firstSlash);
-    name = path.fromLastOccurrenceOf ("/", false, false);
-    return category.isNotEmpty() && name.isNotEmpty();
+    return PresetLibrary::splitPresetPath (path, category, name);
 }
 
 void VortaneAudioProcessorEditor::refreshPresetList()
@@ -59,73 +40,18 @@ void VortaneAudioProcessorEditor::refreshPresetList()
     if (presetManager == nullptr)
         return;
 
-    presetList.clear();
-
-    for (const auto& listed : presetManager->listPresets())
-    {
-        const auto path = listed.trim();
-
-        if (path.isEmpty())
-            continue;
-
-        juce::String category, name;
-        presetList.push_back ({ path, splitPresetPath (path, category, name) ? name : path,
-                                path.startsWithIgnoreCase ("Factory/") });
-    }
-
-    std::sort (presetList.begin(), presetList.end(),
-               [] (const PresetEntry& a, const PresetEntry& b) { return naturallyBefore (a.path, b.path); });
-
-    // The default preset is always offered, last when its file is missing.
-    if (std::none_of (presetList.begin(), presetList.end(),
-                      [] (const PresetEntry& entry) { return entry.path.equalsIgnoreCase (defaultPath); }))
-        presetList.push_back (defaultEntry());
-
+    presetList = PresetLibrary::makePresetList (presetManager->listPresets());
     presetListLoaded = true;
 }
 
 PresetCategories VortaneAudioProcessorEditor::buildPresetCategories() const
 {
-    PresetCategories result;
-
-    for (const auto& entry : presetList)
-    {
-        juce::String category, name;
-
-        if (splitPresetPath (entry.path, category, name))
-            result.categories[category].push_back ({ entry.path, name, entry.isFactory });
-        else
-            result.loose.push_back (entry);
-    }
-
-    for (auto& [category, entries] : result.categories)
-    {
-        const auto defaultFirst = category.equalsIgnoreCase ("Factory");
-        std::sort (entries.begin(), entries.end(),
-                   [defaultFirst] (const PresetEntry& a, const PresetEntry& b) { return comparePresetNames (defaultFirst, a, b); });
-    }
-
-    std::sort (result.loose.begin(), result.loose.end(),
-               [] (const PresetEntry& a, const PresetEntry& b) { return naturallyBefore (a.path, b.path); });
-
-    if (result.categories.empty() && result.loose.empty())
-        result.loose.push_back (defaultEntry());
-
-    return result;
+    return PresetLibrary::groupPresets (presetList);
 }
 
 bool VortaneAudioProcessorEditor::comparePresetNames (bool defaultFirst, const PresetEntry& a, const PresetEntry& b)
 {
-    if (defaultFirst)
-    {
-        const auto aIsDefault = a.path.equalsIgnoreCase (defaultPath);
-        const auto bIsDefault = b.path.equalsIgnoreCase (defaultPath);
-
-        if (aIsDefault != bIsDefault)
-            return aIsDefault;
-    }
-
-    return naturallyBefore (a.displayName.toLowerCase(), b.displayName.toLowerCase());
+    return PresetLibrary::comparePresetNames (defaultFirst, a, b);
 }
 
 //==================================================================================================
@@ -141,13 +67,10 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
     if (name.isEmpty())
         name = findFallbackPreset();
 
-    // Only the preset manager turns a name into a file: a name that reaches outside the preset
-    // root gives no file and takes the fallbacks like a missing preset.
-    auto file = name.isEmpty() ? juce::File() : presetManager->resolvePresetFile (name);
-
     // A preset of this window's list that has gone since (another window deleted it) is reported:
-    // the fallbacks below would put the default over the user's settings without a word.
-    if (! isUsableFile (file) && isListedPreset (name))
+    // the fallbacks would put the default over the user's settings without a word. A name that
+    // reaches outside the preset root has no file and takes the fallbacks like a missing preset.
+    if (! presetFileExists (name) && isListedPreset (name))
     {
         refreshPresetList();
         showLoadMessage (this, "\"" + name + "\" was not found. The preset list has been refreshed.");
@@ -155,19 +78,8 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
         return;
     }
 
-    for (const auto& fallback : { defaultPath, rootDefaultPath })
-    {
-        if (isUsableFile (file) || name.equalsIgnoreCase (fallback))
-            continue;
-
-        const auto fallbackFile = presetManager->resolvePresetFile (fallback);
-
-        if (isUsableFile (fallbackFile))
-        {
-            name = fallback;
-            file = fallbackFile;
-        }
-    }
+    name = presetManager->presetToLoad (name);
+    const auto file = name.isEmpty() ? juce::File() : presetManager->resolvePresetFile (name);
 
     const auto slot = audioProcessor.getActiveSlot();
 
@@ -186,7 +98,7 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
     else
     {
         // A preset carries no opinion on bypass: put back whatever the file set it to.
-        auto* bypass = audioProcessor.valueTreeState.getParameter ("bypassOn");
+        auto* bypass = audioProcessor.valueTreeState.getParameter (ParamIds::bypassOn);
         const auto bypassWasOn = bypass != nullptr && bypass->getValue() > 0.5f;
 
         // A file that does not load has changed nothing, and the slot keeps its name and baseline.
@@ -236,17 +148,7 @@ void VortaneAudioProcessorEditor::stepPreset (int direction)
     if (presetManager == nullptr || presetList.empty())
         return;
 
-    auto current = slotPresetName (audioProcessor.getActiveSlot());
-
-    if (current.isEmpty())
-        current = presetList.front().path;
-
-    const auto found = std::find_if (presetList.begin(), presetList.end(),
-                                     [&current] (const PresetEntry& entry) { return entry.path.equalsIgnoreCase (current); });
-    const auto index = found == presetList.end() ? 0 : (int) std::distance (presetList.begin(), found);
-    const auto count = (int) presetList.size();
-    const auto next = ((index + direction) % count + count) % count;
-
+    const auto next = PresetLibrary::stepPresetIndex (presetList, slotPresetName (audioProcessor.getActiveSlot()), direction);
     loadPresetEntry (presetList[(size_t) next].path);
 }
 
@@ -262,20 +164,12 @@ juce::String VortaneAudioProcessorEditor::findFallbackPreset()
     if (! presetListLoaded)
         refreshPresetList();
 
-    for (const auto& candidate : { defaultPath, rootDefaultPath })
-        if (presetFileExists (candidate))
-            return candidate;
-
-    for (const auto& entry : presetList)
-        if (presetFileExists (entry.path))
-            return entry.path;
-
-    return defaultPath;
+    return presetManager != nullptr ? presetManager->findFallbackPreset (presetList) : defaultPath;
 }
 
 bool VortaneAudioProcessorEditor::presetFileExists (const juce::String& path) const
 {
-    return presetManager != nullptr && path.isNotEmpty() && isUsableFile (presetManager->resolvePresetFile (path));
+    return presetManager != nullptr && presetManager->presetFileExists (path);
 }
 
 void VortaneAudioProcessorEditor::refreshPresetDisplay()

@@ -22,62 +22,6 @@ int clampSlot (int slot)
     return juce::jlimit (0, 1, slot);
 }
 
-juce::String slotNameOrDefault (const juce::String& name)
-{
-    const auto trimmed = name.trim();
-    return trimmed.isEmpty() ? VortaneAudioProcessor::defaultPresetName : trimmed;
-}
-
-// A finite number from a property value: numbers as they are, texts trimmed and parsed.
-bool readNumber (const juce::var& value, double& result)
-{
-    if (value.isString())
-    {
-        const auto text = value.toString().trim();
-
-        if (text.isEmpty())
-            return false;
-
-        result = text.getDoubleValue();
-    }
-    else if (value.isDouble() || value.isInt() || value.isInt64() || value.isBool())
-    {
-        result = (double) value;
-    }
-    else
-    {
-        return false;
-    }
-
-    return std::isfinite (result);
-}
-
-// A parameter's value in a stored state: a property named by its ID (on the tree or, depth
-// first, on its children), else the "value" of the "PARAM" child with that "id".
-bool readTreeValue (const juce::ValueTree& tree, const juce::String& parameterID, double& result)
-{
-    if (const auto* property = tree.getPropertyPointer (parameterID); property != nullptr && readNumber (*property, result))
-        return true;
-
-    for (const auto& child : tree)
-        if (readTreeValue (child, parameterID, result))
-            return true;
-
-    return false;
-}
-
-bool readParamValue (const juce::ValueTree& tree, const juce::String& parameterID, double& result)
-{
-    if (readTreeValue (tree, parameterID, result))
-        return true;
-
-    for (const auto& child : tree)
-        if (child.hasType ("PARAM") && child.getProperty ("id").toString() == parameterID)
-            return readNumber (child.getProperty ("value"), result);
-
-    return false;
-}
-
 float normalisedOrZero (const juce::RangedAudioParameter& parameter, double value)
 {
     const auto normalised = parameter.getNormalisableRange().convertTo0to1 ((float) value);
@@ -228,10 +172,8 @@ bool VortaneAudioProcessorEditor::copySlotState (int slot)
         {
             if (auto* parameter = comparedParams[i])
             {
-                double stored = 0.0;
-                baseline[(size_t) i] = readParamValue (tree, parameter->getParameterID(), stored)
-                                           ? normalisedOrZero (*parameter, stored)
-                                           : parameter->getValue();
+                const auto stored = ParameterState::readStoredValue (tree, parameter->getParameterID());
+                baseline[(size_t) i] = stored.has_value() ? normalisedOrZero (*parameter, *stored) : parameter->getValue();
             }
         }
     }
@@ -239,7 +181,7 @@ bool VortaneAudioProcessorEditor::copySlotState (int slot)
     auto& clipboard = slotClipboard();
     const juce::ScopedLock lock (clipboard.lock);
     clipboard.state = blob;
-    clipboard.copiedName = slotNameOrDefault (slotPresetName (slot));
+    clipboard.copiedName = PresetLibrary::nameOrDefault (slotPresetName (slot));
     clipboard.dirty = audioProcessor.slotDirty[slot];
     clipboard.hasBaseline = true;
     clipboard.baseline = std::move (baseline);
@@ -271,7 +213,7 @@ bool VortaneAudioProcessorEditor::pasteSlotState (int slot)
     if (! audioProcessor.writeSlotState (slot, state))
         return false;
 
-    audioProcessor.setSlotInfo (slot, slotNameOrDefault (name), dirty, hasBaseline, baseline);
+    audioProcessor.setSlotInfo (slot, PresetLibrary::nameOrDefault (name), dirty, hasBaseline, baseline);
     refreshSlot (slot);
     return true;
 }

@@ -31,15 +31,6 @@ namespace
     const juce::Colour buttonFlashColour { 0xffffffff };
     const auto slotWarningColour = Palette::warning;
 
-    // The 13 parameters that the A/B slots compare, in the order of the slot baselines.
-    const char* const comparedParameterIds[] {
-        "inputGain", "outputGain", "vedoPedalSensitivity", "vedoPedalOutput", "vedoPedalVedo",
-        "limiterButton", "filterButton", "hpfHz", "lpfHz", "wetPolarity", "msDelayForPhase",
-        "globalMix", "channelMode"
-    };
-
-    static_assert (std::size (comparedParameterIds) == VortaneAudioProcessorEditor::numComparedParams);
-
     /** A parameter counts as on above half of its normalised range; a missing one is off. */
     bool isOn (const juce::RangedAudioParameter* parameter)
     {
@@ -177,13 +168,13 @@ void VortaneAudioProcessorEditor::cacheWatchedParameters()
     auto& tree = audioProcessor.valueTreeState;
 
     for (int i = 0; i < numComparedParams; ++i)
-        comparedParams[i] = tree.getParameter (comparedParameterIds[i]);
+        comparedParams[i] = tree.getParameter (ParamIds::compared[(size_t) i]);
 
-    bypassParam = tree.getParameter ("bypassOn");
-    filterPlacementParam = tree.getParameter ("filterButton");
-    polarityParam = tree.getParameter ("wetPolarity");
-    channelModeParam = tree.getParameter ("channelMode");
-    limiterParam = tree.getParameter ("limiterButton");
+    bypassParam = tree.getParameter (ParamIds::bypassOn);
+    filterPlacementParam = tree.getParameter (ParamIds::filterPlacement);
+    polarityParam = tree.getParameter (ParamIds::wetPolarity);
+    channelModeParam = tree.getParameter (ParamIds::channelMode);
+    limiterParam = tree.getParameter (ParamIds::limiterMode);
     limiterChoice = dynamic_cast<juce::AudioParameterChoice*> (limiterParam);
 
     // Inverted, so that the first sync restyles every button.

@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
+
 /** The fourteen parameters in their three groups, in the order the host lists them. */
 juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
@@ -25,4 +27,11 @@ namespace ParamIds
     inline constexpr const char* wetPolarity         = "wetPolarity";
     inline constexpr const char* delayMs             = "msDelayForPhase";
     inline constexpr const char* globalMix           = "globalMix";
+
+    /** The parameters that the A/B slots compare with their baselines, in the order of the
+        baseline values, which host states store by position. Bypass is not among them. */
+    inline constexpr std::array<const char*, 13> compared {
+        inputGain, outputGain, pedalSensitivity, pedalOutput, pedalVedo, limiterMode, filterPlacement,
+        hpfHz, lpfHz, wetPolarity, delayMs, globalMix, channelMode
+    };
 }

@@ -1,5 +1,7 @@
 #include "engine/ParameterState.h"
 
+#include "engine/ParameterLayout.h"
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -165,6 +167,28 @@ namespace
         const auto number = ParameterState::readLeadingNumber (value.toString());
         return number.has_value() && std::isfinite (*number) ? number : std::nullopt;
     }
+
+    /** A property as a finite number: numbers as they are, texts by their leading number; nothing
+        for other kinds of value (objects, arrays, binary data). */
+    std::optional<double> readStoredNumber (const juce::var* value)
+    {
+        if (value == nullptr || ! (value->isString() || value->isDouble() || value->isInt() || value->isInt64() || value->isBool()))
+            return std::nullopt;
+
+        return readParamValue (*value);
+    }
+
+    std::optional<double> readPropertyNamed (const juce::ValueTree& tree, const juce::Identifier& name)
+    {
+        if (const auto number = readStoredNumber (tree.getPropertyPointer (name)))
+            return number;
+
+        for (const auto& child : tree)
+            if (const auto number = readPropertyNamed (child, name))
+                return number;
+
+        return std::nullopt;
+    }
 }
 
 std::unique_ptr<juce::XmlElement> ParameterState::parseDocument (const juce::String& text)
@@ -276,6 +300,20 @@ juce::ValueTree ParameterState::readBlobTree (const juce::MemoryBlock& blob, con
     return {};
 }
 
+std::optional<double> ParameterState::readStoredValue (const juce::ValueTree& tree, const juce::String& parameterID)
+{
+    // An id that is not a valid property name can only be found on a PARAM child.
+    if (juce::Identifier::isValidIdentifier (parameterID))
+        if (const auto number = readPropertyNamed (tree, parameterID))
+            return number;
+
+    for (const auto& child : tree)
+        if (child.hasType (paramType) && child.getProperty (idProperty).toString() == parameterID)
+            return readStoredNumber (child.getPropertyPointer (valueProperty));
+
+    return std::nullopt;
+}
+
 void stripSlotProperties (juce::MemoryBlock& blob)
 {
     if (blob.isEmpty())
@@ -368,7 +406,7 @@ void removeTransientProperties (juce::ValueTree& tree)
 {
     tree.removeProperty (isStateAProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
-    removeParamById (tree, "bypassOn");
+    removeParamById (tree, ParamIds::bypassOn);
 }
 
 void removeParamById (juce::ValueTree& tree, const juce::String& id)

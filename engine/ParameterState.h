@@ -52,6 +52,12 @@ namespace ParameterState
 
     /** The blob's document as a tree of `type`, or an invalid tree. */
     juce::ValueTree readBlobTree (const juce::MemoryBlock& blob, const juce::Identifier& type);
+
+    /** A parameter's value in a stored state of any shape: a property named by the parameter's id
+        on the tree or, depth first, on its descendants; else the "value" of the tree's first PARAM
+        child with that id. A property or a value counts when it is a number or a text that starts
+        with one (read by readLeadingNumber) and that number is finite; nothing when none counts. */
+    std::optional<double> readStoredValue (const juce::ValueTree& tree, const juce::String& parameterID);
 }
 
 /** Rewrites the blob without the root properties "isStateA" and "presetName". */

@@ -1,5 +1,6 @@
 #include "engine/PresetManager.h"
 
+#include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
 
 
@@ -101,8 +102,8 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
       onPresetLoaded (std::move (loaded))
 {
     presetRoot = childOf (childOf (childOf (applicationDataFolder, makerFolder), productFolder), "Presets");
-    factoryDir = childOf (presetRoot, "Factory");
-    userDir    = childOf (presetRoot, "User");
+    factoryDir = childOf (presetRoot, PresetLibrary::factoryFolder);
+    userDir    = childOf (presetRoot, PresetLibrary::userFolder);
 
     for (auto* folder : { &presetRoot, &factoryDir, &userDir })
         if (*folder != juce::File())
@@ -181,20 +182,20 @@ juce::String PresetManager::buildPresetXml (float inputGain, float outputGain, f
     };
 
     text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<VORTANEParamsV1>\n";
-    param ("bypassOn", 0.0f, 1);
-    param ("channelMode", 0.0f, 1);
-    param ("filterButton", (float) filterButton, 1);
-    param ("globalMix", globalMix, 1);
-    param ("hpfHz", hpfHz, 1);
-    param ("inputGain", inputGain, 1);
-    param ("limiterButton", (float) limiterButton, 1);
-    param ("lpfHz", lpfHz, 1);
-    param ("msDelayForPhase", msDelayForPhase, 2);
-    param ("outputGain", outputGain, 1);
-    param ("vedoPedalSensitivity", vedoPedalSensitivity, 1);
-    param ("vedoPedalVedo", vedoPedalVedo, 1);
-    param ("vedoPedalOutput", vedoPedalOutput, 1);
-    param ("wetPolarity", 0.0f, 1);
+    param (ParamIds::bypassOn, 0.0f, 1);
+    param (ParamIds::channelMode, 0.0f, 1);
+    param (ParamIds::filterPlacement, (float) filterButton, 1);
+    param (ParamIds::globalMix, globalMix, 1);
+    param (ParamIds::hpfHz, hpfHz, 1);
+    param (ParamIds::inputGain, inputGain, 1);
+    param (ParamIds::limiterMode, (float) limiterButton, 1);
+    param (ParamIds::lpfHz, lpfHz, 1);
+    param (ParamIds::delayMs, msDelayForPhase, 2);
+    param (ParamIds::outputGain, outputGain, 1);
+    param (ParamIds::pedalSensitivity, vedoPedalSensitivity, 1);
+    param (ParamIds::pedalVedo, vedoPedalVedo, 1);
+    param (ParamIds::pedalOutput, vedoPedalOutput, 1);
+    param (ParamIds::wetPolarity, 0.0f, 1);
     text << "</VORTANEParamsV1>\n";
     return text;
 }
@@ -244,15 +245,31 @@ juce::String PresetManager::getPresetName (const juce::File& file) const
     return extension >= 0 ? name.substring (0, extension) : name;
 }
 
+PresetSaveFailureText describeSaveFailure (int code)
+{
+    switch (code)
+    {
+        case (int) PresetSaveCode::invalidName:
+            return { "Invalid Name", "That preset name is not valid on macOS/Windows. Remove reserved characters or trailing dots/spaces." };
+        case (int) PresetSaveCode::noFolder:        return { "Preset Folder Error", "The preset folder could not be created." };
+        case (int) PresetSaveCode::noWriteAccess:   return { "No Write Access", "This preset location is not writable. Check folder permissions." };
+        case (int) PresetSaveCode::noTemporaryFile: return { "Temporary File Error", "A temporary preset file could not be created." };
+        case (int) PresetSaveCode::writeFailed:     return { "Write Error", "The preset data could not be written to disk." };
+        case (int) PresetSaveCode::notCommitted:    return { "Commit Error", "The preset file could not replace the target file." };
+        case (int) PresetSaveCode::notSerialised:   return { "Save Failed", "The preset could not be saved." };
+        default:                                    return { "Save Failed", {} };
+    }
+}
+
 PresetSaveResult PresetManager::preparePresetTarget (const juce::File& target)
 {
     const auto parent = target.getParentDirectory();
 
     if (target == juce::File() || (! parent.isDirectory() && parent.createDirectory().failed()))
-        return { 2, "Failed to create preset parent directory." };
+        return { PresetSaveCode::noFolder, "Failed to create preset parent directory." };
 
     if (! (target.existsAsFile() ? target : parent).hasWriteAccess())
-        return { 3, "Write access denied for preset target." };
+        return { PresetSaveCode::noWriteAccess, "Write access denied for preset target." };
 
     return {};
 }
@@ -261,7 +278,7 @@ PresetSaveResult PresetManager::savePresetFile (const juce::File& target, const 
 {
     const auto prepared = preparePresetTarget (target);
 
-    if (prepared.code != 0)
+    if (! prepared.succeeded())
         return prepared;
 
     auto state = stateToSave.isValid() ? stateToSave.createCopy() : valueTreeState.copyState();
@@ -271,7 +288,7 @@ PresetSaveResult PresetManager::savePresetFile (const juce::File& target, const 
     const auto xml = state.createXml();
 
     if (xml == nullptr)
-        return { 7, "Could not serialise preset state." };
+        return { PresetSaveCode::notSerialised, "Could not serialise preset state." };
 
     // Destroying the temporary file object deletes whatever did not make it into place.
     const juce::TemporaryFile temporary (target, temporaryFileFor (target));
@@ -280,17 +297,17 @@ PresetSaveResult PresetManager::savePresetFile (const juce::File& target, const 
         auto stream = temporary.getFile().createOutputStream (outputBufferBytes);
 
         if (stream == nullptr || stream->failedToOpen())
-            return { 4, "Failed to open temporary preset file." };
+            return { PresetSaveCode::noTemporaryFile, "Failed to open temporary preset file." };
 
         xml->writeTo (*stream);
         stream->flush();
 
         if (stream->getStatus().failed())
-            return { 5, "Failed while writing temporary preset file." };
+            return { PresetSaveCode::writeFailed, "Failed while writing temporary preset file." };
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())
-        return { 6, "Failed to replace preset target with temporary file." };
+        return { PresetSaveCode::notCommitted, "Failed to replace preset target with temporary file." };
 
     return {};
 }

@@ -1,20 +1,47 @@
 #pragma once
 
+#include "engine/PresetLibrary.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 #include <functional>
 
-/** The outcome of a save: code 0 is success, 1 to 7 name the kind of failure. */
+/** The kinds of outcome of a save, by the code a PresetSaveResult carries. */
+enum class PresetSaveCode
+{
+    saved           = 0,
+    invalidName     = 1, // empty, in the factory folder, or leading out of the user folder
+    noFolder        = 2, // the folder could not be created, or the system names none
+    noWriteAccess   = 3,
+    noTemporaryFile = 4,
+    writeFailed     = 5, // writing the temporary file failed
+    notCommitted    = 6, // the temporary file did not replace the target, or the target is missing after
+    notSerialised   = 7  // the state could not be turned into a document
+};
+
+/** The outcome of a save: code 0 is success, 1 to 7 name the kind of failure (PresetSaveCode). */
 struct PresetSaveResult
 {
     PresetSaveResult() = default;
-    PresetSaveResult (int resultCode, const juce::String& resultMessage)
-        : code (resultCode), message (resultMessage) {}
+    PresetSaveResult (PresetSaveCode resultCode, const juce::String& resultMessage)
+        : code ((int) resultCode), message (resultMessage) {}
+
+    bool succeeded() const noexcept  { return code == (int) PresetSaveCode::saved; }
 
     int code = 0;
     juce::String message;
 };
+
+/** What the user is told about a failed save. */
+struct PresetSaveFailureText
+{
+    juce::String title, message;
+};
+
+/** The title and the text shown for a save that failed with this code; an unknown code gives a
+    title alone. */
+PresetSaveFailureText describeSaveFailure (int code);
 
 /** What a deletion of a preset did, or would do: `deleted` when the file is gone (or may go),
     otherwise why it stays. */
@@ -32,7 +59,7 @@ enum class PresetDeleteResult
     ".qel" preset files.
 
     A preset is named by its path relative to the preset root with "/" as separator and without
-    ".qel": "Factory/Default", "User/My Kick". Nothing is cached; every call reads the file system.
+    ".qel": PresetLibrary::defaultPresetPath, "User/My Kick". Nothing is cached; every call reads the file system.
     Runs on the message thread, and on the host's thread while the processor is being constructed.
 */
 class PresetManager
@@ -58,7 +85,7 @@ public:
     //==============================================================================================
     // Folders and factory presets
 
-    /** Loads "Factory/Default"; true only when it was loaded. */
+    /** Loads the default factory preset; true only when it was loaded. */
     bool loadDefaultPreset();
 
     /** Saves the live state as the factory "Default.qel". */
@@ -113,6 +140,16 @@ public:
     /** Saves `state` (the live state when it is not a valid tree) as a user preset; refuses names
         outside the user folder. */
     PresetSaveResult savePresetByName (const juce::String& name, const juce::ValueTree& state = {});
+
+    /** True when the name is not empty and stands for a file that exists (resolvePresetFile). */
+    bool presetFileExists (const juce::String& name) const;
+
+    /** The preset to offer in place of a missing one (PresetLibrary::findFallbackPreset), judged
+        by the files of this store. */
+    juce::String findFallbackPreset (const std::vector<PresetEntry>& list) const;
+
+    /** The preset that a load of `name` loads from this store (PresetLibrary::presetToLoad). */
+    juce::String presetToLoad (const juce::String& name) const;
 
     /** Whether deletePreset would delete the preset of this name: `deleted` when it would, else
         why not. Every preset in the store may be deleted except the factory presets. */

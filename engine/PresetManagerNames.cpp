@@ -191,26 +191,45 @@ PresetSaveResult PresetManager::savePresetByName (const juce::String& name, cons
     const auto trimmed = name.trim();
 
     if (trimmed.isEmpty())
-        return { 1, "Preset name cannot be empty." };
+        return { PresetSaveCode::invalidName, "Preset name cannot be empty." };
 
-    if (trimmed.startsWithIgnoreCase ("Factory/"))
-        return { 1, "Cannot save into Factory." };
+    if (PresetLibrary::isFactoryPreset (trimmed))
+        return { PresetSaveCode::invalidName, "Cannot save into Factory." };
 
     const auto target = getUserPresetFile (trimmed);
 
     // "../x" or an absolute path would write outside the user folder.
     if (target != juce::File() && ! target.isAChildOf (userDir))
-        return { 1, invalidNameText };
+        return { PresetSaveCode::invalidName, invalidNameText };
 
     const auto saved = savePresetFile (target, state);
 
-    if (saved.code != 0)
+    if (! saved.succeeded())
         return saved;
 
     if (! target.existsAsFile() || target.getSize() <= 0)
-        return { 6, "Preset file missing after save." };
+        return { PresetSaveCode::notCommitted, "Preset file missing after save." };
 
     return {};
+}
+
+bool PresetManager::presetFileExists (const juce::String& name) const
+{
+    if (name.isEmpty())
+        return false;
+
+    const auto file = resolvePresetFile (name);
+    return file != juce::File() && file.existsAsFile();
+}
+
+juce::String PresetManager::findFallbackPreset (const std::vector<PresetEntry>& list) const
+{
+    return PresetLibrary::findFallbackPreset (list, [this] (const juce::String& name) { return presetFileExists (name); });
+}
+
+juce::String PresetManager::presetToLoad (const juce::String& name) const
+{
+    return PresetLibrary::presetToLoad (name, [this] (const juce::String& n) { return presetFileExists (n); });
 }
 
 PresetDeleteResult PresetManager::checkPresetDelete (const juce::String& name) const
@@ -218,7 +237,7 @@ PresetDeleteResult PresetManager::checkPresetDelete (const juce::String& name) c
     if (name.trim().isEmpty())
         return PresetDeleteResult::noName;
 
-    if (name.trim().startsWithIgnoreCase ("Factory/"))
+    if (PresetLibrary::isFactoryPreset (name))
         return PresetDeleteResult::factoryPreset;
 
     const auto file = resolvePresetFile (name);

@@ -7,13 +7,6 @@ namespace
 {
     constexpr int meterTimerIntervalMs = 16;
 
-    // Baseline order of the compared parameters; bypass is deliberately not among them.
-    const char* const comparedParameterIds[VortaneAudioProcessor::numSlotParams] {
-        ParamIds::inputGain, ParamIds::outputGain, ParamIds::pedalSensitivity, ParamIds::pedalOutput,
-        ParamIds::pedalVedo, ParamIds::limiterMode, ParamIds::filterPlacement, ParamIds::hpfHz,
-        ParamIds::lpfHz, ParamIds::wetPolarity, ParamIds::delayMs, ParamIds::globalMix, ParamIds::channelMode
-    };
-
     double nowInSeconds() { return juce::Time::getMillisecondCounterHiRes() * 0.001; }
 }
 
@@ -27,7 +20,7 @@ VortaneAudioProcessor::VortaneAudioProcessor()
 
     for (int i = 0; i < numSlotParams; ++i)
     {
-        slotParamIds[i] = comparedParameterIds[i];
+        slotParamIds[i] = ParamIds::compared[(size_t) i];
         slotParams[i] = valueTreeState.getParameter (slotParamIds[i]);
 
         if (slotParams[i] != nullptr)

@@ -3,6 +3,8 @@
 #include "engine/ChainFilters.h"
 #include "engine/ChainStages.h"
 #include "engine/Memoised.h"
+#include "engine/ParameterLayout.h"
+#include "engine/PresetLibrary.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -29,9 +31,9 @@ class VortaneAudioProcessor : public juce::AudioProcessor,
                               private juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    static constexpr int numSlotParams = 13;
+    static constexpr int numSlotParams = (int) ParamIds::compared.size();
     static constexpr size_t maxSlotBlobBytes = 0x100000;
-    static inline const juce::String defaultPresetName { "Factory/Default" };
+    static inline const juce::String defaultPresetName { PresetLibrary::defaultPresetPath };
 
     VortaneAudioProcessor();
     ~VortaneAudioProcessor() override;

@@ -20,7 +20,8 @@ namespace
 
     // These compare as whole numbers: choices, switches and the coarse-stepped knobs.
     const char* const wholeNumberCompareIds[] {
-        "hpfHz", "lpfHz", "globalMix", "limiterButton", "filterButton", "wetPolarity", "channelMode"
+        ParamIds::hpfHz, ParamIds::lpfHz, ParamIds::globalMix, ParamIds::limiterMode, ParamIds::filterPlacement,
+        ParamIds::wetPolarity, ParamIds::channelMode
     };
 
     const juce::Identifier stateType { ParameterState::stateType };
@@ -34,12 +35,6 @@ namespace
     float toUnit (float value) noexcept
     {
         return std::isfinite (value) ? juce::jlimit (0.0f, 1.0f, value) : 0.0f;
-    }
-
-    juce::String slotName (const juce::String& name)
-    {
-        const auto trimmed = name.trim();
-        return trimmed.isEmpty() ? VortaneAudioProcessor::defaultPresetName : trimmed;
     }
 
     /** C atoi semantics (white space, sign, digits), nonzero meaning true. */
@@ -301,7 +296,7 @@ void VortaneAudioProcessor::setSlotInfo (int slot, const juce::String& name, boo
 void VortaneAudioProcessor::setSlotPresetName (int slot, const juce::String& name)
 {
     slot = clampSlot (slot);
-    auto stored = slotName (name);
+    auto stored = PresetLibrary::nameOrDefault (name);
 
     const juce::SpinLock::ScopedLockType lock (slotNameLock);
     slotPresetNames[slot] = std::move (stored);
@@ -323,8 +318,8 @@ void VortaneAudioProcessor::getSlotPresetNames (juce::String& nameA, juce::Strin
 
 void VortaneAudioProcessor::setSlotPresetNames (const juce::String& nameA, const juce::String& nameB)
 {
-    auto a = slotName (nameA);
-    auto b = slotName (nameB);
+    auto a = PresetLibrary::nameOrDefault (nameA);
+    auto b = PresetLibrary::nameOrDefault (nameB);
 
     const juce::SpinLock::ScopedLockType lock (slotNameLock);
     slotPresetNames[0] = std::move (a);
@@ -481,7 +476,7 @@ void VortaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 
     // Bypass is no slot's setting, but a project must reopen with the pedal as it was left.
     const auto* bypass = getBypassParameter();
-    root.setAttribute ("bypassOn", bypass != nullptr && bypass->getValue() >= 0.5f ? 1 : 0);
+    root.setAttribute (ParamIds::bypassOn, bypass != nullptr && bypass->getValue() >= 0.5f ? 1 : 0);
 
     juce::MemoryBlock live;
     captureParameterState (live);
@@ -573,9 +568,9 @@ void VortaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     isStateA = (applied == 0);
 
     // A state saved before the bypass was stored leaves it as it is.
-    if (root->hasAttribute ("bypassOn"))
+    if (root->hasAttribute (ParamIds::bypassOn))
         if (auto* bypass = valueTreeState.getParameter (ParamIds::bypassOn))
-            bypass->setValueNotifyingHost (readIntFlag (*root, "bypassOn", false) ? 1.0f : 0.0f);
+            bypass->setValueNotifyingHost (readIntFlag (*root, ParamIds::bypassOn, false) ? 1.0f : 0.0f);
 
     ensureSlotBaseline (applied);
     updateSlotDirty (applied);

@@ -1,5 +1,6 @@
 #include "engine/VortaneAudioProcessor.h"
 
+#include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
 
 void VortaneAudioProcessor::captureParameterState (juce::MemoryBlock& dest)
@@ -35,7 +36,7 @@ bool VortaneAudioProcessor::applyParameterState (const juce::MemoryBlock& blob)
     const auto live = valueTreeState.copyState();
     removeTransientProperties (incoming);
     readParamValues (incoming);
-    copyParamById (live, incoming, "bypassOn");
+    copyParamById (live, incoming, ParamIds::bypassOn);
 
     // The flags go up only now that the state is known to be whole: while they are up the audio
     // thread holds the last block's settings and the dirty check ignores the burst of changes.

@@ -24,7 +24,7 @@ struct PresetListRow
     juce::String key;       // header: the group name; preset: the preset path; empty otherwise
     juce::String label;     // header: the text shown; preset: the display name
     bool isCurrent = false; // preset: the active slot's preset
-    bool isFactory = false; // preset: the path begins with "Factory/"
+    bool isFactory = false; // preset: a factory preset (PresetLibrary::isFactoryPreset)
 };
 
 /** The key of a row in the expanded-groups map: its key, or its label when the key is empty. */

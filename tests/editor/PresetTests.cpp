@@ -203,21 +203,6 @@ TEST_F (Presets, categoriesGroupByTheFirstFolderAndKeepLooseFilesApart)
     EXPECT_EQ (empty.loose[0].path, "Factory/Default");
 }
 
-TEST_F (Presets, pathsSplitIntoCategoryAndNameOnlyAroundAnInnerSlash)
-{
-    struct Case { const char* path; bool splits; const char* category; const char* name; };
-
-    for (const auto& c : { Case { "User/Drums/Kick", true, "User", "Kick" }, Case { "Factory/Default", true, "Factory", "Default" },
-                           Case { "Kick", false, "-", "-" }, Case { "/Kick", false, "-", "-" }, Case { "User/", false, "-", "-" },
-                           Case { "a/b/", false, "a", "" } })
-    {
-        juce::String category ("-"), name ("-");
-        EXPECT_EQ (editor->splitPresetPath (c.path, category, name), c.splits) << c.path;
-        EXPECT_EQ (category, c.category) << c.path;
-        EXPECT_EQ (name, c.name) << c.path;
-    }
-}
-
 //==================================================================================================
 TEST_F (Presets, steppingWrapsAtBothEndsAndStartsFromTheFirstForAnUnknownName)
 {

@@ -137,3 +137,31 @@ TEST (FrequencyRange, clampsAndSnapsPlainValuesAndDegenerateCentres)
         EXPECT_TRUE (std::isfinite (degenerate.convertTo0to1 (10.0f)));
     }
 }
+
+TEST (ParameterLayout, theSlotsCompareEveryParameterButBypassInTheStoredBaselineOrder)
+{
+    // Host states store the baselines by position: this order is part of the stored format.
+    const std::vector<juce::String> storedOrder { "inputGain", "outputGain", "vedoPedalSensitivity", "vedoPedalOutput",
+                                                  "vedoPedalVedo", "limiterButton", "filterButton", "hpfHz", "lpfHz",
+                                                  "wetPolarity", "msDelayForPhase", "globalMix", "channelMode" };
+    const std::vector<juce::String> compared (ParamIds::compared.begin(), ParamIds::compared.end());
+    EXPECT_EQ (compared, storedOrder);
+
+    ParameterHost host;
+    juce::StringArray layoutIds;
+
+    for (auto* parameter : host.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            layoutIds.add (ranged->getParameterID());
+
+    layoutIds.removeString (ParamIds::bypassOn);
+    layoutIds.sort (false);
+
+    juce::StringArray comparedIds;
+
+    for (auto* id : ParamIds::compared)
+        comparedIds.add (id);
+
+    comparedIds.sort (false);
+    EXPECT_EQ (comparedIds, layoutIds);
+}

@@ -1,5 +1,6 @@
 #include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
+#include "engine/ProcessorTestAccess.h"
 #include "engine/VortaneAudioProcessor.h"
 
 #include "support/MessagePump.h"
@@ -180,6 +181,49 @@ TEST (StateTree, paramHelpersWorkOnDirectChildrenById)
     EXPECT_EQ (countParams (to), 0);
 }
 
+TEST (StateTree, storedValuesAreReadFromAnyShapeWithTheHardenedNumberReader)
+{
+    struct Case { const char* what; const char* document; std::optional<double> expected; };
+
+    const Case cases[] {
+        { "a PARAM child",                 R"(<S><PARAM id="hpfHz" value="120.5"/></S>)",                          120.5 },
+        { "a property of the root",        R"(<S hpfHz="80"/>)",                                                    80.0 },
+        { "a property further down",       R"(<S><A><B hpfHz="-3e2"/></A></S>)",                                   -300.0 },
+        { "the property before the PARAM", R"(<S><PARAM id="hpfHz" value="1"/><X hpfHz="2"/></S>)",                2.0 },
+        { "the first PARAM of the id",     R"(<S><PARAM id="hpfHz" value="5"/><PARAM id="hpfHz" value="6"/></S>)", 5.0 },
+        { "a text with a unit after it",   R"(<S><PARAM id="hpfHz" value="  6dB"/></S>)",                            6.0 },
+        { "a decimal comma",               R"(<S><PARAM id="hpfHz" value="50,5"/></S>)",                            50.0 },
+        { "an unreadable property is passed over", R"(<S hpfHz="loud"><PARAM id="hpfHz" value="7"/></S>)",          7.0 },
+        { "a long exponent is infinite, not a number", R"(<S><PARAM id="hpfHz" value="1e99999999999"/></S>)",      std::nullopt },
+        { "a long negative exponent is zero",  R"(<S><PARAM id="hpfHz" value="1e-99999999999"/></S>)",             0.0 },
+        { "no number at all",              R"(<S><PARAM id="hpfHz" value="loud"/></S>)",                           std::nullopt },
+        { "a blank text",                  R"(<S><PARAM id="hpfHz" value="  "/></S>)",                              std::nullopt },
+        { "not a number",                  R"(<S><PARAM id="hpfHz" value="nan"/></S>)",                             std::nullopt },
+        { "infinity",                      R"(<S hpfHz="-inf"/>)",                                                  std::nullopt },
+        { "a PARAM without a value",       R"(<S><PARAM id="hpfHz"/></S>)",                                         std::nullopt },
+        { "another element with the id",   R"(<S><OTHER id="hpfHz" value="9"/></S>)",                               std::nullopt },
+        { "a PARAM of another id",         R"(<S><PARAM id="lpfHz" value="9"/></S>)",                               std::nullopt },
+        { "a PARAM deeper down",           R"(<S><A><PARAM id="hpfHz" value="9"/></A></S>)",                        std::nullopt },
+    };
+
+    for (const auto& c : cases)
+    {
+        const auto xml = juce::parseXML (c.document);
+        ASSERT_NE (xml, nullptr) << c.what;
+        EXPECT_EQ (ParameterState::readStoredValue (juce::ValueTree::fromXml (*xml), "hpfHz"), c.expected) << c.what;
+    }
+
+    // Numbers that a tree holds as numbers, not texts.
+    juce::ValueTree tree ("S");
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "bypassOn" }, { "value", true } }), nullptr);
+    tree.setProperty ("inputGain", 4, nullptr);
+    tree.setProperty ("outputGain", std::numeric_limits<double>::infinity(), nullptr);
+    EXPECT_EQ (ParameterState::readStoredValue (tree, "bypassOn"), 1.0);
+    EXPECT_EQ (ParameterState::readStoredValue (tree, "inputGain"), 4.0);
+    EXPECT_EQ (ParameterState::readStoredValue (tree, "outputGain"), std::nullopt);
+    EXPECT_EQ (ParameterState::readStoredValue (juce::ValueTree(), "inputGain"), std::nullopt);
+}
+
 //==================================================================================================
 TEST (ParameterStateOfProcessor, captureHoldsThirteenParamsAndNoTransientItems)
 {
@@ -268,6 +312,9 @@ TEST (ParameterStateOfProcessor, refusedBlobsChangeNothingButStillNotify)
         int count = 0;
     } counter;
 
+    // The edit flips the slot's modified flag, whose change message the processor's timer sends
+    // later: deliver it now, or it may arrive after the listener is added.
+    VortaneAudioProcessorTestAccess::deliverSlotChangeMessages (processor);
     testing_support::pumpMessages (20);
     processor.addChangeListener (&counter);
 
