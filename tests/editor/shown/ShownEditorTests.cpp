@@ -17,9 +17,14 @@ namespace
             setAlwaysOnTop (true);
         }
 
-        void paint (juce::Graphics&) override { ++paints; }
+        void paint (juce::Graphics& g) override
+        {
+            ++paints;
+            painted << g.getClipBounds().toString() << "; ";
+        }
 
         int paints = 0;
+        juce::String painted;   // the areas painted, so that a failure says what moved
     };
 
     class ShownEditor : public EditorFixture
@@ -159,8 +164,9 @@ TEST_F (ShownEditor, anIdleWindowRepaintsNothingOnceItHasSettled)
     ASSERT_TRUE (e.isTimerRunning());
 
     spy.paints = 0;
+    spy.painted.clear();
     testing_support::pumpMessages (600);
-    EXPECT_EQ (spy.paints, 0);
+    EXPECT_EQ (spy.paints, 0) << "painted: " << spy.painted;
 
     // The spy does see a change: a knob that the host moves.
     setPlain ("vedoPedalVedo", 80.0f);
