@@ -296,9 +296,15 @@ TEST_F (Bindings, metersReadTheProcessorsPositionsAndTheEditorsTransportCopy)
     EXPECT_EQ (inside (e).inputMeter().levelSource(), 0.625f);
     EXPECT_EQ (inside (e).outputMeter().levelSource(), 0.25f);
 
+    // The window copies the transport's state on the timer's slower tick.
+    juce::uint32 now = 0;
+    EditorTestAccess::setClock (e, [&now] { return now; });
+
     for (auto active : { false, true })
     {
-        inside (e).transportActiveCopy() = active;
+        processor.transportActive = active;
+        now += 1000;
+        e.timerCallback();
         EXPECT_EQ (inside (e).inputMeter().activeSource(), active);
         EXPECT_EQ (inside (e).outputMeter().activeSource(), active);
     }

@@ -2,6 +2,7 @@
 // click-away closer; the links that the MANUAL and WEBSITE buttons open.
 
 #include "editor/EditorTestSupport.h"
+#include "editor/dialog/QelDialog.h"
 #include "kit/Palette.h"
 
 #include "engine/ParameterHost.h"
@@ -232,12 +233,12 @@ TEST_F (Buttons, anOpenDialogKeepsTheInformationPanelOpen)
     e.toggleInfoPanel();
     ASSERT_TRUE (inside (e).infoPanel().isVisible());
 
-    inside (e).dialogCount() = 1;
+    QelDialog::showConfirmDialog (&e, "Delete Preset", "Sure?", "Delete", "Cancel", [] (int) {});
+    ASSERT_EQ (inside (e).dialogCount(), 1);
     EXPECT_FALSE (e.isClickOutsideInfoPanel (e.localPointToGlobal (juce::Point<int> (400, 300))));
     inside (e).mouseCloser().mouseDown (pressAt (e, { 400, 300 }));
     testing_support::pumpMessages (10);
     EXPECT_TRUE (inside (e).infoPanel().isVisible());
-    inside (e).dialogCount() = 0;
 }
 
 TEST_F (Buttons, manualAndWebsiteOpenTheirAddressesThroughTheLinkSeam)
