@@ -170,10 +170,11 @@ TEST_F (Bindings, doubleClickAndAltClickReturnTheKnobsToTheirDefaults)
     auto& e = *editor;
 
     // The faders' defaults come with their attachments; the knobs' are set by the editor as well.
-    for (const auto& row : { Row { "vedoPedalSensitivity", inside (e).sensitivityKnob(), 5.0f }, Row { "vedoPedalOutput", inside (e).outputKnob(), 0.0f },
-                             Row { "vedoPedalVedo", inside (e).vedoKnob(), 50.0f }, Row { "hpfHz", inside (e).hpfKnob(), 10.0f },
-                             Row { "globalMix", inside (e).mixKnob(), 100.0f }, Row { "lpfHz", inside (e).lpfKnob(), 20000.0f },
-                             Row { "inputGain", inside (e).inputFader(), 0.0f }, Row { "outputGain", inside (e).outputFader(), 0.0f } })
+    const auto in = inside (e);
+    for (const auto& row : { Row { "vedoPedalSensitivity", in.sensitivityKnob(), 5.0f }, Row { "vedoPedalOutput", in.outputKnob(), 0.0f },
+                             Row { "vedoPedalVedo", in.vedoKnob(), 50.0f }, Row { "hpfHz", in.hpfKnob(), 10.0f },
+                             Row { "globalMix", in.mixKnob(), 100.0f }, Row { "lpfHz", in.lpfKnob(), 20000.0f },
+                             Row { "inputGain", in.inputFader(), 0.0f }, Row { "outputGain", in.outputFader(), 0.0f } })
     {
         SCOPED_TRACE (row.parameterID);
         auto& p = parameter (row.parameterID);
@@ -255,8 +256,9 @@ TEST_F (Bindings, smallKnobReadOutsFollowDragsOnly)
 
     struct Row { InteractiveSlider& knob; SmallKnobTextOverlay& overlay; const char* unit; };
 
-    for (const auto& row : { Row { inside (e).hpfKnob(), inside (e).hpfOverlay(), "hz" }, Row { inside (e).mixKnob(), inside (e).mixOverlay(), "%" },
-                             Row { inside (e).lpfKnob(), inside (e).lpfOverlay(), "hz" } })
+    const auto in = inside (e);
+    for (const auto& row : { Row { in.hpfKnob(), in.hpfOverlay(), "hz" }, Row { in.mixKnob(), in.mixOverlay(), "%" },
+                             Row { in.lpfKnob(), in.lpfOverlay(), "hz" } })
     {
         SCOPED_TRACE (row.overlay.labelText);
         const auto centre = row.knob.getLocalBounds().getCentre().toFloat();

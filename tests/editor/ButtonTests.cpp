@@ -54,9 +54,10 @@ TEST_F (Buttons, everyBarButtonFlashesWhenClickedButThePresetDisplay)
     // "<" and ">" reload the default: no toggle moves and flashes its own button meanwhile.
     writeFactoryPresets (true);
 
-    for (BarButton* button : { &inside (e).previousPresetButton(), &inside (e).nextPresetButton(), &inside (e).slotAButton(), &inside (e).slotBButton(),
-                               &inside (e).advancedToggleButton(), &inside (e).manualButton(), &inside (e).websiteButton(), &inside (e).shortcutsButton(),
-                               &inside (e).limiterModeButton(), &inside (e).polarityButton(), &inside (e).filterPlacementButton(), &inside (e).channelModeButton() })
+    const auto in = inside (e);
+    for (BarButton* button : { &in.previousPresetButton(), &in.nextPresetButton(), &in.slotAButton(), &in.slotBButton(),
+                               &in.advancedToggleButton(), &in.manualButton(), &in.websiteButton(), &in.shortcutsButton(),
+                               &in.limiterModeButton(), &in.polarityButton(), &in.filterPlacementButton(), &in.channelModeButton() })
     {
         inside (e).buttonFlash().setVisible (false);
         click (*button);

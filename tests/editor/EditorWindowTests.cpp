@@ -114,11 +114,12 @@ TEST_F (EditorWindow, metersSitBehindTheirFadersAndTheOverlaysAboveTheControls)
     EXPECT_LT (zIndex (inside (e).outputMeter()), zIndex (inside (e).outputFader()));
 
     // The dimmer covers the whole pedal below the header.
-    for (juce::Component* control : { (juce::Component*) &inside (e).sensitivityKnob(), (juce::Component*) &inside (e).outputKnob(), (juce::Component*) &inside (e).vedoKnob(),
-                                      (juce::Component*) &inside (e).inputFader(), (juce::Component*) &inside (e).outputFader(),
-                                      (juce::Component*) &inside (e).inputMeter(), (juce::Component*) &inside (e).outputMeter(),
-                                      (juce::Component*) &inside (e).bypassButton(), (juce::Component*) &inside (e).ledImageComponent(),
-                                      (juce::Component*) &inside (e).panelToggleHitbox() })
+    const auto in = inside (e);
+    for (juce::Component* control : { (juce::Component*) &in.sensitivityKnob(), (juce::Component*) &in.outputKnob(), (juce::Component*) &in.vedoKnob(),
+                                      (juce::Component*) &in.inputFader(), (juce::Component*) &in.outputFader(),
+                                      (juce::Component*) &in.inputMeter(), (juce::Component*) &in.outputMeter(),
+                                      (juce::Component*) &in.bypassButton(), (juce::Component*) &in.ledImageComponent(),
+                                      (juce::Component*) &in.panelToggleHitbox() })
         EXPECT_LT (zIndex (*control), zIndex (inside (e).bypassDimmer())) << control->getName();
 
     // The flashes are the top two children, the button flash last.
@@ -131,7 +132,8 @@ TEST_F (EditorWindow, childrenTakeTheirSettings)
 {
     auto& e = *editor;
 
-    for (auto* knob : { &inside (e).sensitivityKnob(), &inside (e).outputKnob(), &inside (e).vedoKnob(), &inside (e).hpfKnob(), &inside (e).mixKnob(), &inside (e).lpfKnob() })
+    const auto in = inside (e);
+    for (auto* knob : { &in.sensitivityKnob(), &in.outputKnob(), &in.vedoKnob(), &in.hpfKnob(), &in.mixKnob(), &in.lpfKnob() })
     {
         EXPECT_EQ (knob->getSliderStyle(), juce::Slider::RotaryHorizontalVerticalDrag);
         EXPECT_EQ (knob->getTextBoxPosition(), juce::Slider::NoTextBox);

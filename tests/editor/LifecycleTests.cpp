@@ -139,13 +139,13 @@ TEST_F (Lifecycle, closingWithDialogsOpenDeletesThemWithoutAResult)
     ASSERT_NE (top, nullptr);
     top->close (1);
 
-    bool lowestDeleted = false;
-    inside (*editor).dialogStack().insert (inside (*editor).dialogStack().begin(), std::make_unique<DeletionProbe> (lowestDeleted));
+    juce::Component::SafePointer<juce::Component> lowest (inside (*editor).dialogStack().front().get());
+    ASSERT_NE (lowest.getComponent(), nullptr);
 
     editor.reset();
     testing_support::pumpMessages (40);
 
-    EXPECT_TRUE (lowestDeleted);
+    EXPECT_EQ (lowest.getComponent(), nullptr);
     EXPECT_EQ (results, 0);
     exerciseProcessorWithoutEditor (processor);
 }
