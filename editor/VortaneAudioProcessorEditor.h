@@ -103,6 +103,7 @@ public:
 
         void mouseDown (const juce::MouseEvent& e) override;
 
+    private:
         juce::Component::SafePointer<VortaneAudioProcessorEditor> editor;
     };
 

@@ -5,6 +5,7 @@
 #include "editor/EditorTestSupport.h"
 
 #include <cmath>
+#include <memory>
 #include <thread>
 
 using namespace editortest;
@@ -299,13 +300,13 @@ TEST_F (Bindings, metersReadTheProcessorsPositionsAndTheEditorsTransportCopy)
     EXPECT_EQ (inside (e).outputMeter().levelSource(), 0.25f);
 
     // The window copies the transport's state on the timer's slower tick.
-    juce::uint32 now = 0;
-    EditorTestAccess::setClock (e, [&now] { return now; });
+    auto now = std::make_shared<juce::uint32> (0u);
+    EditorTestAccess::setClock (e, [now] { return *now; });
 
     for (auto active : { false, true })
     {
         processor.transportActive = active;
-        now += 1000;
+        *now += 1000;
         e.timerCallback();
         EXPECT_EQ (inside (e).inputMeter().activeSource(), active);
         EXPECT_EQ (inside (e).outputMeter().activeSource(), active);
