@@ -314,7 +314,7 @@ private:
     /** Opens the MANUAL and WEBSITE addresses: in the default browser unless replaced. */
     std::function<bool (const juce::URL&)> openUrl { [] (const juce::URL& url) { return url.launchInDefaultBrowser(); } };
 
-    /** The editor's clock: the reopen guard of the preset menu and every fade and flash read it. */
+    /** The editor's clock: the reopen guard of the preset menu, the click-away and every fade and flash read it. */
     std::function<juce::uint32()> millisecondCounter { [] { return juce::Time::getMillisecondCounter(); } };
 
     /** Until this time the toggle that closed the preset menu does not reopen it: the click that
