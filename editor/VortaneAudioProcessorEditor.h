@@ -53,8 +53,8 @@ class DialogKeyRouter;
       VortaneAudioProcessorEditorSlotMenu.cpp    A/B slot menu and the slot copies
       VortaneAudioProcessorEditorDialogs.cpp     the stack of open dialogs
 
-    The children and the state that these concerns share are public, so that tests can act on the
-    window as a user does and read what it shows.
+    The children and the state that these concerns share are private; the editor tests reach them
+    through one friend, EditorTestAccess, to act on the window as a user does and read what it shows.
 */
 class VortaneAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Button::Listener,
@@ -104,6 +104,7 @@ public:
 
         void mouseDown (const juce::MouseEvent& e) override;
 
+    private:
         juce::Component::SafePointer<VortaneAudioProcessorEditor> editor;
     };
 
@@ -204,6 +205,10 @@ public:
     void removeDialog (juce::Component* host);   // any thread
     void layoutDialogStack();
     static bool isTextEditorFocused();
+
+private:
+    friend class EditorTestAccess;
+    friend class InfoKeyListener;   // the editor's keyboard shortcuts read its state
 
     //==============================================================================================
     // Members, in the order in which they are built; they are destroyed in reverse.
@@ -310,10 +315,7 @@ public:
     /** Opens the MANUAL and WEBSITE addresses: in the default browser unless replaced. */
     std::function<bool (const juce::URL&)> openUrl { [] (const juce::URL& url) { return url.launchInDefaultBrowser(); } };
 
-private:
-    friend class EditorTestAccess;
-
-    /** The editor's clock: the reopen guard of the preset menu and every fade and flash read it. */
+    /** The editor's clock: the reopen guard of the preset menu, the click-away and every fade and flash read it. */
     std::function<juce::uint32()> millisecondCounter { [] { return juce::Time::getMillisecondCounter(); } };
 
     /** Until this time the toggle that closed the preset menu does not reopen it: the click that
@@ -326,6 +328,9 @@ private:
     void setUpBigKnob (InteractiveSlider& knob);
     void setUpSmallKnob (InteractiveSlider& knob);
     void setUpKnobOverlay (SmallKnobTextOverlay& overlay, InteractiveSlider& knob, const juce::String& label, int unitMode);
+
+    // Click-away (VortaneAudioProcessorEditorButtons.cpp)
+    bool handleClickAway (const juce::MouseEvent& e, bool& closingPanel);
 
     // Bindings (VortaneAudioProcessorEditorBindings.cpp)
     void bindSlider (juce::Slider& slider, std::unique_ptr<SliderAttachment>& attachment, const juce::String& parameterID);

@@ -9,35 +9,35 @@ namespace
 
     const char* const manualAddress = "https://www.qelvox.com/vortane/manual";
     const char* const websiteAddress = "https://www.qelvox.com";
+}
 
-    /** The part of a mouse-down that the editor and its global closer share: closes the information
-        panel, later, when the click lands outside it. Returns false only for a click that the other
-        listener has handled already. */
-    bool handleClickAway (VortaneAudioProcessorEditor& editor, const juce::MouseEvent& e, bool& closingPanel)
+/** The part of a mouse-down that the editor and its global closer share: closes the information
+    panel, later, when the click lands outside it. Returns false only for a click that the other
+    listener has handled already. */
+bool VortaneAudioProcessorEditor::handleClickAway (const juce::MouseEvent& e, bool& closingPanel)
+{
+    closingPanel = false;
+    const auto now = millisecondCounter();
+    const auto position = e.getScreenPosition();
+
+    if (now == lastClickMs && position == lastClickPosition)
+        return false;
+
+    if (isClickOutsideInfoPanel (position))
     {
-        closingPanel = false;
-        const auto now = juce::Time::getMillisecondCounter();
-        const auto position = e.getScreenPosition();
+        lastClickMs = now;
+        lastClickPosition = position;
+        closingPanel = true;
 
-        if (now == editor.lastClickMs && position == editor.lastClickPosition)
-            return false;
-
-        if (editor.isClickOutsideInfoPanel (position))
+        // Closing at once would snapshot and hide the panel in the middle of this mouse event.
+        juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<VortaneAudioProcessorEditor> (this)]
         {
-            editor.lastClickMs = now;
-            editor.lastClickPosition = position;
-            closingPanel = true;
-
-            // Closing at once would snapshot and hide the panel in the middle of this mouse event.
-            juce::MessageManager::callAsync ([safe = juce::Component::SafePointer<VortaneAudioProcessorEditor> (&editor)]
-            {
-                if (safe != nullptr && ! safe->closing && safe->infoPanel.isVisible())
-                    safe->toggleInfoPanel();
-            });
-        }
-
-        return true;
+            if (safe != nullptr && ! safe->closing && safe->infoPanel.isVisible())
+                safe->toggleInfoPanel();
+        });
     }
+
+    return true;
 }
 
 //==================================================================================================
@@ -196,7 +196,7 @@ void VortaneAudioProcessorEditor::mouseDown (const juce::MouseEvent& e)
 
     auto closingPanel = false;
 
-    if (! handleClickAway (*this, e, closingPanel) || closingPanel)
+    if (! handleClickAway (e, closingPanel) || closingPanel)
         return;
 
     // A click on the bare window takes the keyboard for the shortcuts.
@@ -210,7 +210,7 @@ void VortaneAudioProcessorEditor::QelvoxGlobalMouseCloser::mouseDown (const juce
         return;
 
     auto closingPanel = false;
-    handleClickAway (*editor, e, closingPanel);
+    editor->handleClickAway (e, closingPanel);
 }
 
 //==================================================================================================

@@ -23,8 +23,8 @@ struct ActiveSlot : MenuFixture
         editor->loadPresetEntry ("Factory/Glue Factory");
         processor.selectSlotA();
         editor->timerCallback();
-        ASSERT_TRUE (editor->slotAButton.selected);
-        ASSERT_EQ (editor->presetDisplayButton.getButtonText(), " Default ");
+        ASSERT_TRUE (inside (*editor).slotAButton().selected);
+        ASSERT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Default ");
     }
 
     /** The state a host saved with B active, restored as a host reloads a project. */
@@ -68,12 +68,12 @@ TEST_F (ActiveSlot, theWindowFollowsASwitchItDidNotMakeAndActsOnTheSlotThatPlays
         { "a second window's click on B", [this]
           {
               VortaneAudioProcessorEditor second (processor);
-              second.buttonClicked (&second.slotBButton);
+              second.buttonClicked (&inside (second).slotBButton());
           } },
         { "a second window's A key", [this]
           {
               VortaneAudioProcessorEditor second (processor);
-              second.keyListener->keyPressed (juce::KeyPress ('a', {}, 'a'), &second);
+              inside (second).keyListener()->keyPressed (juce::KeyPress ('a', {}, 'a'), &second);
           } },
         { "the processor alone", [this] { processor.selectSlotB(); } } };
 
@@ -87,22 +87,22 @@ TEST_F (ActiveSlot, theWindowFollowsASwitchItDidNotMakeAndActsOnTheSlotThatPlays
 
         // The next tick at the latest shows B, with B's preset.
         editor->timerCallback();
-        EXPECT_TRUE (editor->slotBButton.selected);
-        EXPECT_FALSE (editor->slotAButton.selected);
-        EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Glue Factory ");
+        EXPECT_TRUE (inside (*editor).slotBButton().selected);
+        EXPECT_FALSE (inside (*editor).slotAButton().selected);
+        EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Glue Factory ");
 
         // A load names B and takes B's baseline; A keeps its name and stays clean.
         editor->loadPresetEntry ("Factory/Punchy Pancakes");
         EXPECT_EQ (slotName (1), "Factory/Punchy Pancakes");
         EXPECT_EQ (slotName (0), "Factory/Default");
-        EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Punchy Pancakes ");
+        EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Punchy Pancakes ");
 
         // An edit now is an edit of B, and the window marks it.
         setPlain ("vedoPedalVedo", 12.0f);
         editor->timerCallback();
         EXPECT_TRUE (processor.slotDirty[1].load());
         EXPECT_FALSE (processor.slotDirty[0].load());
-        EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Punchy Pancakes * ");
+        EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Punchy Pancakes * ");
 
         // With a user preset in B, the save dialog offers its name and a delete asks about it.
         ASSERT_EQ (processor.presetManager->savePresetByName ("Bee").code, 0);
@@ -126,15 +126,15 @@ TEST_F (ActiveSlot, aSwitchTheProcessorRefusesLeavesTheHighlightWhereItWas)
     ASSERT_TRUE (processor.isStateA);
 
     const std::vector<std::pair<const char*, std::function<void()>>> attempts {
-        { "a click on B", [this] { click (editor->slotBButton); } },
-        { "the A key", [this] { editor->keyListener->keyPressed (juce::KeyPress ('a', {}, 'a'), editor.get()); } } };
+        { "a click on B", [this] { click (inside (*editor).slotBButton()); } },
+        { "the A key", [this] { inside (*editor).keyListener()->keyPressed (juce::KeyPress ('a', {}, 'a'), editor.get()); } } };
 
     for (const auto& [what, attempt] : attempts)
     {
         attempt();
         EXPECT_TRUE (processor.isStateA) << what;
-        EXPECT_TRUE (editor->slotAButton.selected) << what;
-        EXPECT_FALSE (editor->slotBButton.selected) << what;
+        EXPECT_TRUE (inside (*editor).slotAButton().selected) << what;
+        EXPECT_FALSE (inside (*editor).slotBButton().selected) << what;
 
         // And a load still goes to A.
         editor->loadPresetEntry ("Factory/Glue Factory");
@@ -151,7 +151,7 @@ TEST_F (ActiveSlot, anOpenPresetMenusTickFollowsTheActiveSlot)
     EXPECT_EQ (tickedRows(), juce::StringArray ("Factory/Default"));
 
     // The A key with the menu open: B plays, and the menu ticks B's preset.
-    ASSERT_TRUE (editor->keyListener->keyPressed (juce::KeyPress ('a', {}, 'a'), editor.get()));
+    ASSERT_TRUE (inside (*editor).keyListener()->keyPressed (juce::KeyPress ('a', {}, 'a'), editor.get()));
     ASSERT_FALSE (processor.isStateA);
     EXPECT_EQ (tickedRows(), juce::StringArray ("Factory/Glue Factory"));
 

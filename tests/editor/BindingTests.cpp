@@ -5,6 +5,7 @@
 #include "editor/EditorTestSupport.h"
 
 #include <cmath>
+#include <memory>
 #include <thread>
 
 using namespace editortest;
@@ -20,14 +21,14 @@ namespace
     };
 
     const SliderBinding sliderBindings[] {
-        { "vedoPedalSensitivity", [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.sensitivityKnob; } },
-        { "vedoPedalOutput",      [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.outputKnob; } },
-        { "vedoPedalVedo",        [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.vedoKnob; } },
-        { "inputGain",            [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.inputFader; } },
-        { "outputGain",           [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.outputFader; } },
-        { "hpfHz",                [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.hpfKnob; } },
-        { "globalMix",            [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.mixKnob; } },
-        { "lpfHz",                [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return e.lpfKnob; } },
+        { "vedoPedalSensitivity", [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return inside (e).sensitivityKnob(); } },
+        { "vedoPedalOutput",      [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return inside (e).outputKnob(); } },
+        { "vedoPedalVedo",        [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return inside (e).vedoKnob(); } },
+        { "inputGain",            [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return inside (e).inputFader(); } },
+        { "outputGain",           [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return inside (e).outputFader(); } },
+        { "hpfHz",                [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return inside (e).hpfKnob(); } },
+        { "globalMix",            [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return inside (e).mixKnob(); } },
+        { "lpfHz",                [] (VortaneAudioProcessorEditor& e) -> juce::Slider& { return inside (e).lpfKnob(); } },
     };
 
     struct ButtonBinding
@@ -37,10 +38,10 @@ namespace
     };
 
     const ButtonBinding buttonBindings[] {
-        { "bypassOn",     [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return e.bypassButton; } },
-        { "wetPolarity",  [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return e.polarityButton; } },
-        { "filterButton", [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return e.filterPlacementButton; } },
-        { "channelMode",  [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return e.channelModeButton; } },
+        { "bypassOn",     [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return inside (e).bypassButton(); } },
+        { "wetPolarity",  [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return inside (e).polarityButton(); } },
+        { "filterButton", [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return inside (e).filterPlacementButton(); } },
+        { "channelMode",  [] (VortaneAudioProcessorEditor& e) -> juce::Button& { return inside (e).channelModeButton(); } },
     };
 
     /** The tolerance for comparing a control's value with its parameter's: a hundredth of a step of
@@ -157,9 +158,9 @@ TEST_F (Bindings, clickingAButtonFlipsItsParameterAsOneGesture)
     }
 
     // The two-item choices are on for their second item.
-    click (editor->filterPlacementButton);
+    click (inside (*editor).filterPlacementButton());
     EXPECT_EQ (processor.valueTreeState.getParameter ("filterButton")->getCurrentValueAsText(), "Post Pedal");
-    click (editor->channelModeButton);
+    click (inside (*editor).channelModeButton());
     EXPECT_EQ (processor.valueTreeState.getParameter ("channelMode")->getCurrentValueAsText(), "Dual Mono");
 }
 
@@ -170,10 +171,11 @@ TEST_F (Bindings, doubleClickAndAltClickReturnTheKnobsToTheirDefaults)
     auto& e = *editor;
 
     // The faders' defaults come with their attachments; the knobs' are set by the editor as well.
-    for (const auto& row : { Row { "vedoPedalSensitivity", e.sensitivityKnob, 5.0f }, Row { "vedoPedalOutput", e.outputKnob, 0.0f },
-                             Row { "vedoPedalVedo", e.vedoKnob, 50.0f }, Row { "hpfHz", e.hpfKnob, 10.0f },
-                             Row { "globalMix", e.mixKnob, 100.0f }, Row { "lpfHz", e.lpfKnob, 20000.0f },
-                             Row { "inputGain", e.inputFader, 0.0f }, Row { "outputGain", e.outputFader, 0.0f } })
+    const auto in = inside (e);
+    for (const auto& row : { Row { "vedoPedalSensitivity", in.sensitivityKnob(), 5.0f }, Row { "vedoPedalOutput", in.outputKnob(), 0.0f },
+                             Row { "vedoPedalVedo", in.vedoKnob(), 50.0f }, Row { "hpfHz", in.hpfKnob(), 10.0f },
+                             Row { "globalMix", in.mixKnob(), 100.0f }, Row { "lpfHz", in.lpfKnob(), 20000.0f },
+                             Row { "inputGain", in.inputFader(), 0.0f }, Row { "outputGain", in.outputFader(), 0.0f } })
     {
         SCOPED_TRACE (row.parameterID);
         auto& p = parameter (row.parameterID);
@@ -195,7 +197,7 @@ TEST_F (Bindings, doubleClickAndAltClickReturnTheKnobsToTheirDefaults)
 //==================================================================================================
 TEST_F (Bindings, delayCallbacksClampAndBracketTheirChangesInAGesture)
 {
-    auto& delay = editor->delayControl;
+    auto& delay = inside (*editor).delayControl();
     ASSERT_TRUE (delay.getValue && delay.onValueChange && delay.onGestureStart && delay.onGestureEnd);
 
     struct Row { float given, expectedMs; };
@@ -227,7 +229,7 @@ TEST_F (Bindings, draggingTheDelayFromZeroToTheTopSendsOneGestureOfValuesInRange
     recorder.clear();
 
     // Far beyond the full travel: the delay stops at 6 ms.
-    drag (editor->delayControl, { 30.0f, 16.0f }, { 30.0f, -1200.0f }, 20);
+    drag (inside (*editor).delayControl(), { 30.0f, 16.0f }, { 30.0f, -1200.0f }, 20);
 
     ASSERT_TRUE (recorder.isOneGesture ("msDelayForPhase"));
     const auto events = recorder.eventsOf ("msDelayForPhase");
@@ -251,12 +253,13 @@ TEST_F (Bindings, smallKnobReadOutsFollowDragsOnly)
 
     // The host moving a knob while nobody drags it leaves its read-out on the name.
     setPlain ("hpfHz", 400.0f);
-    EXPECT_EQ (e.hpfOverlay.displayState, SmallKnobTextOverlay::idle);
+    EXPECT_EQ (inside (e).hpfOverlay().displayState, SmallKnobTextOverlay::idle);
 
     struct Row { InteractiveSlider& knob; SmallKnobTextOverlay& overlay; const char* unit; };
 
-    for (const auto& row : { Row { e.hpfKnob, e.hpfOverlay, "hz" }, Row { e.mixKnob, e.mixOverlay, "%" },
-                             Row { e.lpfKnob, e.lpfOverlay, "hz" } })
+    const auto in = inside (e);
+    for (const auto& row : { Row { in.hpfKnob(), in.hpfOverlay(), "hz" }, Row { in.mixKnob(), in.mixOverlay(), "%" },
+                             Row { in.lpfKnob(), in.lpfOverlay(), "hz" } })
     {
         SCOPED_TRACE (row.overlay.labelText);
         const auto centre = row.knob.getLocalBounds().getCentre().toFloat();
@@ -280,27 +283,33 @@ TEST_F (Bindings, smallKnobReadOutsFollowDragsOnly)
     }
 
     // The suffix the knobs append to their value texts.
-    EXPECT_TRUE (e.hpfKnob.getTextFromValue (100.0).endsWith ("Hz"));
-    EXPECT_TRUE (e.mixKnob.getTextFromValue (50.0).endsWith ("%"));
-    EXPECT_TRUE (e.lpfKnob.getTextFromValue (100.0).endsWith ("Hz"));
+    EXPECT_TRUE (inside (e).hpfKnob().getTextFromValue (100.0).endsWith ("Hz"));
+    EXPECT_TRUE (inside (e).mixKnob().getTextFromValue (50.0).endsWith ("%"));
+    EXPECT_TRUE (inside (e).lpfKnob().getTextFromValue (100.0).endsWith ("Hz"));
 }
 
 TEST_F (Bindings, metersReadTheProcessorsPositionsAndTheEditorsTransportCopy)
 {
     auto& e = *editor;
-    ASSERT_TRUE (e.inputMeter.levelSource && e.inputMeter.activeSource);
-    ASSERT_TRUE (e.outputMeter.levelSource && e.outputMeter.activeSource);
+    ASSERT_TRUE (inside (e).inputMeter().levelSource && inside (e).inputMeter().activeSource);
+    ASSERT_TRUE (inside (e).outputMeter().levelSource && inside (e).outputMeter().activeSource);
 
     processor.inputMeterPosition = 0.625f;
     processor.outputMeterPosition = 0.25f;
-    EXPECT_EQ (e.inputMeter.levelSource(), 0.625f);
-    EXPECT_EQ (e.outputMeter.levelSource(), 0.25f);
+    EXPECT_EQ (inside (e).inputMeter().levelSource(), 0.625f);
+    EXPECT_EQ (inside (e).outputMeter().levelSource(), 0.25f);
+
+    // The window copies the transport's state on the timer's slower tick.
+    auto now = std::make_shared<juce::uint32> (0u);
+    EditorTestAccess::setClock (e, [now] { return *now; });
 
     for (auto active : { false, true })
     {
-        e.transportActiveCopy = active;
-        EXPECT_EQ (e.inputMeter.activeSource(), active);
-        EXPECT_EQ (e.outputMeter.activeSource(), active);
+        processor.transportActive = active;
+        *now += 1000;
+        e.timerCallback();
+        EXPECT_EQ (inside (e).inputMeter().activeSource(), active);
+        EXPECT_EQ (inside (e).outputMeter().activeSource(), active);
     }
 }
 
@@ -308,7 +317,7 @@ TEST_F (Bindings, theAdvancedToggleFlipsOnEachClick)
 {
     for (auto expected : { true, false })
     {
-        click (editor->advancedToggleButton);
-        EXPECT_EQ (editor->advancedToggleButton.getToggleState(), expected);
+        click (inside (*editor).advancedToggleButton());
+        EXPECT_EQ (inside (*editor).advancedToggleButton().getToggleState(), expected);
     }
 }

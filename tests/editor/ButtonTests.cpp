@@ -2,6 +2,7 @@
 // click-away closer; the links that the MANUAL and WEBSITE buttons open.
 
 #include "editor/EditorTestSupport.h"
+#include "editor/dialog/QelDialog.h"
 #include "kit/Palette.h"
 
 #include "engine/ParameterHost.h"
@@ -17,7 +18,7 @@ namespace
     public:
         Buttons()
         {
-            editor->openUrl = [this] (const juce::URL& url)
+            inside (*editor).openUrl() = [this] (const juce::URL& url)
             {
                 openedUrls.add (url.toString (true));
                 return true;
@@ -53,21 +54,22 @@ TEST_F (Buttons, everyBarButtonFlashesWhenClickedButThePresetDisplay)
     // "<" and ">" reload the default: no toggle moves and flashes its own button meanwhile.
     writeFactoryPresets (true);
 
-    for (BarButton* button : { &e.previousPresetButton, &e.nextPresetButton, &e.slotAButton, &e.slotBButton,
-                               &e.advancedToggleButton, &e.manualButton, &e.websiteButton, &e.shortcutsButton,
-                               &e.limiterModeButton, &e.polarityButton, &e.filterPlacementButton, &e.channelModeButton })
+    const auto in = inside (e);
+    for (BarButton* button : { &in.previousPresetButton(), &in.nextPresetButton(), &in.slotAButton(), &in.slotBButton(),
+                               &in.advancedToggleButton(), &in.manualButton(), &in.websiteButton(), &in.shortcutsButton(),
+                               &in.limiterModeButton(), &in.polarityButton(), &in.filterPlacementButton(), &in.channelModeButton() })
     {
-        e.buttonFlash.setVisible (false);
+        inside (e).buttonFlash().setVisible (false);
         click (*button);
-        EXPECT_TRUE (e.buttonFlash.isVisible()) << button->getButtonText();
-        EXPECT_EQ (e.buttonFlash.getParentComponent(), button->getParentComponent()) << button->getButtonText();
-        EXPECT_EQ (e.buttonFlash.getBounds(), button->getBounds()) << button->getButtonText();
+        EXPECT_TRUE (inside (e).buttonFlash().isVisible()) << button->getButtonText();
+        EXPECT_EQ (inside (e).buttonFlash().getParentComponent(), button->getParentComponent()) << button->getButtonText();
+        EXPECT_EQ (inside (e).buttonFlash().getBounds(), button->getBounds()) << button->getButtonText();
         testing_support::pumpMessages (5);
     }
 
-    e.buttonFlash.setVisible (false);
-    e.buttonClicked (&e.presetDisplayButton);
-    EXPECT_FALSE (e.buttonFlash.isVisible());
+    inside (e).buttonFlash().setVisible (false);
+    e.buttonClicked (&inside (e).presetDisplayButton());
+    EXPECT_FALSE (inside (e).buttonFlash().isVisible());
 }
 
 TEST_F (Buttons, aAndBSwitchSlotsAndShowTheSlotsPreset)
@@ -76,31 +78,31 @@ TEST_F (Buttons, aAndBSwitchSlotsAndShowTheSlotsPreset)
     writeFactoryPresets();
     processor.prepareToPlay (48000.0, 512);
     e.loadPresetEntry ("Factory/Glue Factory");
-    ASSERT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory ");
+    ASSERT_EQ (inside (e).presetDisplayButton().getButtonText(), " Glue Factory ");
 
-    click (e.slotBButton);
+    click (inside (e).slotBButton());
     EXPECT_FALSE (processor.isStateA);
-    EXPECT_TRUE (e.slotBButton.selected);
-    EXPECT_FALSE (e.slotAButton.selected);
+    EXPECT_TRUE (inside (e).slotBButton().selected);
+    EXPECT_FALSE (inside (e).slotAButton().selected);
     EXPECT_TRUE (processor.slotHasBaseline[1]);
 
     // Slot B has its own preset; loading one there leaves A's name alone.
     e.loadPresetEntry ("Factory/Punchy Pancakes");
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Punchy Pancakes ");
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Punchy Pancakes ");
 
-    click (e.slotAButton);
+    click (inside (e).slotAButton());
     EXPECT_TRUE (processor.isStateA);
-    EXPECT_TRUE (e.slotAButton.selected);
-    EXPECT_FALSE (e.slotBButton.selected);
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory ");
+    EXPECT_TRUE (inside (e).slotAButton().selected);
+    EXPECT_FALSE (inside (e).slotBButton().selected);
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Glue Factory ");
 
     // A click on the active slot changes nothing but still flashes it.
-    e.buttonFlash.setVisible (false);
-    click (e.slotAButton);
+    inside (e).buttonFlash().setVisible (false);
+    click (inside (e).slotAButton());
     EXPECT_TRUE (processor.isStateA);
-    EXPECT_TRUE (e.slotAButton.selected);
-    EXPECT_TRUE (e.buttonFlash.isVisible());
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory ");
+    EXPECT_TRUE (inside (e).slotAButton().selected);
+    EXPECT_TRUE (inside (e).buttonFlash().isVisible());
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Glue Factory ");
 }
 
 TEST_F (Buttons, shortcutsButtonTurnsTheShortcutsOffAndOn)
@@ -110,28 +112,28 @@ TEST_F (Buttons, shortcutsButtonTurnsTheShortcutsOffAndOn)
 
     for (auto expected : { false, true })
     {
-        click (e.shortcutsButton);
+        click (inside (e).shortcutsButton());
         EXPECT_EQ (processor.uiShortcutsEnabled.load(), expected);
-        EXPECT_EQ (e.shortcutsButton.getToggleState(), expected);
-        EXPECT_EQ (e.shortcutsButton.customFill, expected ? Palette::accent : Palette::charcoal);
+        EXPECT_EQ (inside (e).shortcutsButton().getToggleState(), expected);
+        EXPECT_EQ (inside (e).shortcutsButton().customFill, expected ? Palette::accent : Palette::charcoal);
     }
 }
 
 TEST_F (Buttons, channelModeRestylesOnceTheClickHasMovedTheParameter)
 {
     auto& e = *editor;
-    ASSERT_EQ (e.channelModeButton.getButtonText(), "STEREO");
+    ASSERT_EQ (inside (e).channelModeButton().getButtonText(), "STEREO");
 
     recorder.clear();
-    click (e.channelModeButton);
+    click (inside (e).channelModeButton());
     EXPECT_EQ (plain ("channelMode"), 1.0f);
     EXPECT_TRUE (recorder.isOneGesture ("channelMode"));
 
     testing_support::pumpMessages (5);
-    EXPECT_EQ (e.channelModeButton.getButtonText(), "DUAL MONO");
+    EXPECT_EQ (inside (e).channelModeButton().getButtonText(), "DUAL MONO");
 
     // A posted restyle that arrives after the window has closed does nothing.
-    click (e.channelModeButton);
+    click (inside (e).channelModeButton());
     editor.reset();
     testing_support::pumpMessages (5);
 }
@@ -162,95 +164,95 @@ TEST (LimiterCycle, aPlainNumberParameterCyclesByItsRoundedValueAndAMissingOneMo
 TEST_F (Buttons, plusTogglesTheAdvancedPanelAboveTheDimmer)
 {
     auto& e = *editor;
-    ASSERT_FALSE (e.advancedPanel.isVisible());
+    ASSERT_FALSE (inside (e).advancedPanel().isVisible());
 
-    click (e.advancedToggleButton);
-    EXPECT_TRUE (e.advancedPanel.isVisible());
-    EXPECT_EQ (e.advancedToggleButton.getButtonText(), "-");
+    click (inside (e).advancedToggleButton());
+    EXPECT_TRUE (inside (e).advancedPanel().isVisible());
+    EXPECT_EQ (inside (e).advancedToggleButton().getButtonText(), "-");
 
-    click (e.advancedToggleButton);
-    EXPECT_FALSE (e.advancedPanel.isVisible());
-    EXPECT_EQ (e.advancedToggleButton.getButtonText(), "+");
+    click (inside (e).advancedToggleButton());
+    EXPECT_FALSE (inside (e).advancedPanel().isVisible());
+    EXPECT_EQ (inside (e).advancedToggleButton().getButtonText(), "+");
 
     // The panel and the header stay above the dimmer.
     setPlain ("bypassOn", 1.0f);
     e.timerCallback();
-    EXPECT_GT (e.getIndexOfChildComponent (&e.advancedPanel), e.getIndexOfChildComponent (&e.bypassDimmer));
-    EXPECT_GT (e.getIndexOfChildComponent (&e.slotAButton), e.getIndexOfChildComponent (&e.bypassDimmer));
+    EXPECT_GT (e.getIndexOfChildComponent (&inside (e).advancedPanel()), e.getIndexOfChildComponent (&inside (e).bypassDimmer()));
+    EXPECT_GT (e.getIndexOfChildComponent (&inside (e).slotAButton()), e.getIndexOfChildComponent (&inside (e).bypassDimmer()));
 }
 
 TEST_F (Buttons, theHitboxTogglesTheInformationPanelAndAClickAwayClosesItOnce)
 {
     auto& e = *editor;
-    ASSERT_FALSE (e.infoPanel.isVisible());
+    ASSERT_FALSE (inside (e).infoPanel().isVisible());
 
-    click (e.panelToggleHitbox);
-    EXPECT_TRUE (e.infoPanel.isVisible());
-    EXPECT_TRUE (e.closerRegistered);
+    click (inside (e).panelToggleHitbox());
+    EXPECT_TRUE (inside (e).infoPanel().isVisible());
+    EXPECT_TRUE (inside (e).closerRegistered());
 
     // A click inside the panel or on the hit-box is no click away.
-    for (auto point : { e.infoPanel.getBounds().getCentre(), e.infoPanel.getPosition(),
-                        e.panelToggleHitbox.getBounds().getCentre() })
+    for (auto point : { inside (e).infoPanel().getBounds().getCentre(), inside (e).infoPanel().getPosition(),
+                        inside (e).panelToggleHitbox().getBounds().getCentre() })
         EXPECT_FALSE (e.isClickOutsideInfoPanel (e.localPointToGlobal (point))) << point.toString();
 
-    for (auto point : { e.infoPanel.getBounds().getBottomRight(), juce::Point<int> (400, 300), juce::Point<int> (150, 20) })
+    for (auto point : { inside (e).infoPanel().getBounds().getBottomRight(), juce::Point<int> (400, 300), juce::Point<int> (150, 20) })
         EXPECT_TRUE (e.isClickOutsideInfoPanel (e.localPointToGlobal (point))) << point.toString();
 
     // A click on the bare window reaches both the editor and its global closer: one close.
     const auto away = pressAt (e, { 400, 480 });
     e.mouseDown (away);
-    e.mouseCloser.mouseDown (away);
-    EXPECT_TRUE (e.infoPanel.isVisible());   // closes after the click, not during it
+    inside (e).mouseCloser().mouseDown (away);
+    EXPECT_TRUE (inside (e).infoPanel().isVisible());   // closes after the click, not during it
     testing_support::pumpMessages (10);
-    EXPECT_FALSE (e.infoPanel.isVisible());
-    EXPECT_FALSE (e.closerRegistered);
+    EXPECT_FALSE (inside (e).infoPanel().isVisible());
+    EXPECT_FALSE (inside (e).closerRegistered());
 
     // The hit-box opens it again, and closes it through its own click.
-    click (e.panelToggleHitbox);
-    EXPECT_TRUE (e.infoPanel.isVisible());
-    click (e.panelToggleHitbox);
+    click (inside (e).panelToggleHitbox());
+    EXPECT_TRUE (inside (e).infoPanel().isVisible());
+    click (inside (e).panelToggleHitbox());
     testing_support::pumpMessages (10);
-    EXPECT_FALSE (e.infoPanel.isVisible());
+    EXPECT_FALSE (inside (e).infoPanel().isVisible());
 
     // A click away on another control closes the panel as well.
-    click (e.panelToggleHitbox);
-    e.mouseCloser.mouseDown (pressAt (e.vedoKnob, e.vedoKnob.getLocalBounds().getCentre()));
+    click (inside (e).panelToggleHitbox());
+    inside (e).mouseCloser().mouseDown (pressAt (inside (e).vedoKnob(), inside (e).vedoKnob().getLocalBounds().getCentre()));
     testing_support::pumpMessages (10);
-    EXPECT_FALSE (e.infoPanel.isVisible());
+    EXPECT_FALSE (inside (e).infoPanel().isVisible());
 
     // Closed already when the posted close arrives: it stays closed.
-    click (e.panelToggleHitbox);
-    e.mouseCloser.mouseDown (pressAt (e, { 300, 300 }));
+    click (inside (e).panelToggleHitbox());
+    inside (e).mouseCloser().mouseDown (pressAt (e, { 300, 300 }));
     e.toggleInfoPanel();
     testing_support::pumpMessages (10);
-    EXPECT_FALSE (e.infoPanel.isVisible());
+    EXPECT_FALSE (inside (e).infoPanel().isVisible());
 }
 
 TEST_F (Buttons, anOpenDialogKeepsTheInformationPanelOpen)
 {
     auto& e = *editor;
     e.toggleInfoPanel();
-    ASSERT_TRUE (e.infoPanel.isVisible());
+    ASSERT_TRUE (inside (e).infoPanel().isVisible());
 
-    e.dialogCount = 1;
+    QelDialog::showConfirmDialog (&e, "Delete Preset", "Sure?", "Delete", "Cancel", [] (int) {});
+    ASSERT_EQ (inside (e).dialogCount(), 1);
     EXPECT_FALSE (e.isClickOutsideInfoPanel (e.localPointToGlobal (juce::Point<int> (400, 300))));
-    e.mouseCloser.mouseDown (pressAt (e, { 400, 300 }));
+    inside (e).mouseCloser().mouseDown (pressAt (e, { 400, 300 }));
     testing_support::pumpMessages (10);
-    EXPECT_TRUE (e.infoPanel.isVisible());
-    e.dialogCount = 0;
+    EXPECT_TRUE (inside (e).infoPanel().isVisible());
 }
 
 TEST_F (Buttons, manualAndWebsiteOpenTheirAddressesThroughTheLinkSeam)
 {
-    click (editor->manualButton);
-    click (editor->websiteButton);
+    click (inside (*editor).manualButton());
+    click (inside (*editor).websiteButton());
 
     ASSERT_EQ (openedUrls.size(), 2);
     EXPECT_EQ (openedUrls[0], "https://www.qelvox.com/vortane/manual");
     EXPECT_EQ (openedUrls[1], "https://www.qelvox.com");
 
     // Without a seam a click opens nothing and does not fail.
-    editor->openUrl = nullptr;
-    click (editor->manualButton);
+    inside (*editor).openUrl() = nullptr;
+    click (inside (*editor).manualButton());
     EXPECT_EQ (openedUrls.size(), 2);
 }

@@ -24,7 +24,7 @@ juce::Component* openMenu (VortaneAudioProcessorEditor& e, Menu menu)
         return presetBox (e);
     }
 
-    e.showSlotMenu (0, e.slotAButton);
+    e.showSlotMenu (0, inside (e).slotAButton());
     return slotBox (e);
 }
 
@@ -81,7 +81,7 @@ TEST_F (CalloutLifetime, aHiddenSlotMenuIsClosedBeforeANewOneReplacesIt)
 
     openMenu (*editor, Menu::slot);
     ASSERT_NE (slotBox (*editor), nullptr);
-    EXPECT_NE (editor->slotCallout.getComponent(), firstBox.getComponent());
+    EXPECT_NE (inside (*editor).slotCallout().getComponent(), firstBox.getComponent());
 
     // The editor goes while JUCE has yet to delete the first box, which must no longer report to it.
     editor.reset();

@@ -48,7 +48,7 @@ struct Results
 
 struct DialogFixture : EditorFixture
 {
-    EmbeddedDialogHost* top() const { return dynamic_cast<EmbeddedDialogHost*> (editor->topDialog.getComponent()); }
+    EmbeddedDialogHost* top() const { return dynamic_cast<EmbeddedDialogHost*> (inside (*editor).topDialog().getComponent()); }
 
     template <typename Content>
     Content& topContent() const
@@ -62,9 +62,9 @@ struct DialogFixture : EditorFixture
 
     void expectNoDialog() const
     {
-        EXPECT_EQ (editor->dialogCount, 0);
-        EXPECT_TRUE (editor->dialogStack.empty());
-        EXPECT_EQ (editor->topDialog.getComponent(), nullptr);
+        EXPECT_EQ (inside (*editor).dialogCount(), 0);
+        EXPECT_TRUE (inside (*editor).dialogStack().empty());
+        EXPECT_EQ (inside (*editor).topDialog().getComponent(), nullptr);
 
         for (auto* child : editor->getChildren())
             EXPECT_EQ (dynamic_cast<EmbeddedDialogHost*> (child), nullptr);
@@ -82,7 +82,7 @@ TEST_F (DialogFixture, aConfirmClickDeliversOneAcceptAndTakesTheHostDown)
     // Shown over the whole editor, in front, with nothing delivered yet.
     auto* host = top();
     ASSERT_NE (host, nullptr);
-    EXPECT_EQ (editor->dialogCount, 1);
+    EXPECT_EQ (inside (*editor).dialogCount(), 1);
     EXPECT_EQ (host->getParentComponent(), editor.get());
     EXPECT_EQ (host->getBounds(), editor->getLocalBounds());
     EXPECT_EQ (editor->getChildren().getLast(), host);
@@ -128,7 +128,7 @@ TEST_F (DialogFixture, keysOnTheHostDeliverOnTheNextMessageOnly)
             EXPECT_TRUE (top()->keyPressed (key));
 
         EXPECT_TRUE (results().empty());
-        EXPECT_EQ (editor->dialogCount, 1);
+        EXPECT_EQ (inside (*editor).dialogCount(), 1);
 
         if (c.clickConfirm)
             editortest::click (*c.clickConfirm ? content.confirmButton : content.cancelButton);
@@ -150,7 +150,7 @@ TEST_F (DialogFixture, aResultCallbackThatOpensTheNextDialogLeavesOnlyThatOne)
                           {
                               first.push_back (r);
                               showConfirmDialog (editor.get(), "Overwrite Preset", "Overwrite?", "Overwrite", "Cancel", second.confirm());
-                              secondHost = editor->topDialog.getComponent();
+                              secondHost = inside (*editor).topDialog().getComponent();
                           });
 
     auto& name = topContent<PresetNameContent>();
@@ -158,10 +158,10 @@ TEST_F (DialogFixture, aResultCallbackThatOpensTheNextDialogLeavesOnlyThatOne)
 
     EXPECT_EQ (first, std::vector<int> { 1 });
     ASSERT_NE (secondHost, nullptr);
-    EXPECT_EQ (editor->dialogCount, 1);
-    ASSERT_EQ (editor->dialogStack.size(), 1u);
-    EXPECT_EQ (editor->dialogStack.front().get(), secondHost);
-    EXPECT_EQ (editor->topDialog.getComponent(), secondHost);
+    EXPECT_EQ (inside (*editor).dialogCount(), 1);
+    ASSERT_EQ (inside (*editor).dialogStack().size(), 1u);
+    EXPECT_EQ (inside (*editor).dialogStack().front().get(), secondHost);
+    EXPECT_EQ (inside (*editor).topDialog().getComponent(), secondHost);
     EXPECT_NE (dynamic_cast<ConfirmContent*> (top()->content.get()), nullptr);
 
     top()->keyPressed (escapeKey);
@@ -180,23 +180,23 @@ TEST_F (DialogFixture, stackedDialogsKeepTheirOrderWhenOneBelowCloses)
     showConfirmDialog (editor.get(), "C", "c", "OK", "", c.confirm());
     auto* hostC = top();
 
-    EXPECT_EQ (editor->dialogCount, 3);
+    EXPECT_EQ (inside (*editor).dialogCount(), 3);
     EXPECT_EQ (editor->getChildren().getLast(), hostC);
 
     // Closing the middle one (through its own key, posted) keeps A below C.
     hostB->keyPressed (escapeKey);
     pumpMessages (5);
     EXPECT_EQ (b(), single (0));
-    ASSERT_EQ (editor->dialogCount, 2);
-    EXPECT_EQ (editor->dialogStack[0].get(), hostA);
-    EXPECT_EQ (editor->dialogStack[1].get(), hostC);
+    ASSERT_EQ (inside (*editor).dialogCount(), 2);
+    EXPECT_EQ (inside (*editor).dialogStack()[0].get(), hostA);
+    EXPECT_EQ (inside (*editor).dialogStack()[1].get(), hostC);
     EXPECT_EQ (top(), hostC);
 
     // A host that is not on the stack is left alone.
     juce::Component stranger;
     editor->removeDialog (&stranger);
     editor->removeDialog (nullptr);
-    EXPECT_EQ (editor->dialogCount, 2);
+    EXPECT_EQ (inside (*editor).dialogCount(), 2);
 
     hostC->keyPressed (returnKey);
     pumpMessages (5);
@@ -272,8 +272,8 @@ TEST_F (DialogFixture, deletingTheEditorDeliversNothing)
         Results results;
         showConfirmDialog (editor.get(), "Delete Preset", "Sure?", "Delete", "Cancel", results.confirm());
         showPresetNameDialog (editor.get(), "Save Preset", "Enter a name", "Kick", results.text());
-        juce::Component::SafePointer<juce::Component> lower (editor->dialogStack.front().get());
-        juce::Component::SafePointer<juce::Component> upper (editor->topDialog.getComponent());
+        juce::Component::SafePointer<juce::Component> lower (inside (*editor).dialogStack().front().get());
+        juce::Component::SafePointer<juce::Component> upper (inside (*editor).topDialog().getComponent());
 
         switch (pending)
         {
@@ -365,7 +365,7 @@ TEST_F (DialogFixture, theCloseFunctionCountsOnlyItsFirstCallFromAnyThread)
                 [&] (QelModalContent*, juce::Component* host, std::function<void (int)> fn)
                 {
                     // The host is already on the stack when its controls are bound.
-                    EXPECT_EQ (editor->topDialog.getComponent(), host);
+                    EXPECT_EQ (inside (*editor).topDialog().getComponent(), host);
                     attachedHost = host;
                     closeFn = fn;
                 },
@@ -384,7 +384,7 @@ TEST_F (DialogFixture, theCloseFunctionCountsOnlyItsFirstCallFromAnyThread)
     second.join();
 
     EXPECT_TRUE (delivered.empty());
-    EXPECT_EQ (editor->dialogCount, 1);
+    EXPECT_EQ (inside (*editor).dialogCount(), 1);
 
     pumpMessages (5);
     ASSERT_EQ (delivered.size(), 1u);
@@ -404,11 +404,11 @@ TEST_F (DialogFixture, removeDialogOffTheMessageThreadForwardsItself)
 {
     Results results;
     showConfirmDialog (editor.get(), "t", "m", "OK", "", results.confirm());
-    auto* host = editor->topDialog.getComponent();
+    auto* host = inside (*editor).topDialog().getComponent();
 
     std::thread worker ([this, host] { editor->removeDialog (host); });
     worker.join();
-    EXPECT_EQ (editor->dialogCount, 1);
+    EXPECT_EQ (inside (*editor).dialogCount(), 1);
 
     pumpMessages (5);
     expectNoDialog();

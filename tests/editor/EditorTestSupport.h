@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/EditorTestAccess.h"
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "editor/ScopedPresetHome.h"

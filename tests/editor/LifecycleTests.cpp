@@ -64,7 +64,7 @@ namespace
     {
         explicit FirstChildGone (VortaneAudioProcessorEditor& e) : timer (e), updater (e)
         {
-            e.versionLabel.addComponentListener (this);   // the last child control declared
+            inside (e).versionLabel().addComponentListener (this);   // the last child control declared
         }
 
         void componentBeingDeleted (juce::Component&) override
@@ -108,12 +108,12 @@ TEST_F (Lifecycle, twoWindowsOnTwoProcessorsEachFollowTheirOwn)
     setPlain ("vedoPedalVedo", 20.0f);
     secondProcessor.valueTreeState.getParameter ("vedoPedalVedo")->setValueNotifyingHost (0.9f);
 
-    EXPECT_FLOAT_EQ ((float) editor->vedoKnob.getValue(), 20.0f);
-    EXPECT_FLOAT_EQ ((float) secondEditor.vedoKnob.getValue(), 90.0f);
+    EXPECT_FLOAT_EQ ((float) inside (*editor).vedoKnob().getValue(), 20.0f);
+    EXPECT_FLOAT_EQ ((float) inside (secondEditor).vedoKnob().getValue(), 90.0f);
 
     // A drag in the second window moves only the second processor.
     recorder.clear();
-    dragBy (secondEditor.sensitivityKnob, 0.0f, -50.0f);
+    dragBy (inside (secondEditor).sensitivityKnob(), 0.0f, -50.0f);
     EXPECT_TRUE (recorder.all().empty());
     EXPECT_FLOAT_EQ (plain ("vedoPedalSensitivity"), 5.0f);
     EXPECT_GT (secondProcessor.valueTreeState.getRawParameterValue ("vedoPedalSensitivity")->load(), 5.0f);
@@ -123,7 +123,7 @@ TEST_F (Lifecycle, twoWindowsOnTwoProcessorsEachFollowTheirOwn)
     // Closing the first window leaves the second one working.
     editor.reset();
     secondProcessor.valueTreeState.getParameter ("vedoPedalVedo")->setValueNotifyingHost (0.1f);
-    EXPECT_FLOAT_EQ ((float) secondEditor.vedoKnob.getValue(), 10.0f);
+    EXPECT_FLOAT_EQ ((float) inside (secondEditor).vedoKnob().getValue(), 10.0f);
     exerciseProcessorWithoutEditor (processor);
 }
 
@@ -132,20 +132,20 @@ TEST_F (Lifecycle, closingWithDialogsOpenDeletesThemWithoutAResult)
     int results = 0;
     QelDialog::showConfirmDialog (editor.get(), "Delete Preset", "Sure?", "Delete", "Cancel", [&results] (int) { ++results; });
     QelDialog::showPresetNameDialog (editor.get(), "Save Preset", "Name", "My Preset", [&results] (int, juce::String) { ++results; });
-    ASSERT_EQ (editor->dialogCount, 2);
+    ASSERT_EQ (inside (*editor).dialogCount(), 2);
 
     // A close is already on its way when the window goes.
-    auto* top = dynamic_cast<QelDialog::EmbeddedDialogHost*> (editor->topDialog.getComponent());
+    auto* top = dynamic_cast<QelDialog::EmbeddedDialogHost*> (inside (*editor).topDialog().getComponent());
     ASSERT_NE (top, nullptr);
     top->close (1);
 
-    bool lowestDeleted = false;
-    editor->dialogStack.insert (editor->dialogStack.begin(), std::make_unique<DeletionProbe> (lowestDeleted));
+    juce::Component::SafePointer<juce::Component> lowest (inside (*editor).dialogStack().front().get());
+    ASSERT_NE (lowest.getComponent(), nullptr);
 
     editor.reset();
     testing_support::pumpMessages (40);
 
-    EXPECT_TRUE (lowestDeleted);
+    EXPECT_EQ (lowest.getComponent(), nullptr);
     EXPECT_EQ (results, 0);
     exerciseProcessorWithoutEditor (processor);
 }
@@ -153,13 +153,13 @@ TEST_F (Lifecycle, closingWithDialogsOpenDeletesThemWithoutAResult)
 TEST_F (Lifecycle, aWindowDestroyedOnAnotherThreadHoldingTheMessageLockDeletesItsDialogsAndForgetsItsCallouts)
 {
     bool dialogDeleted = false, calloutDeleted = false;
-    editor->dialogStack.push_back (std::make_unique<DeletionProbe> (dialogDeleted));
-    editor->addChildComponent (editor->dialogStack.back().get());
-    editor->dialogCount = 1;
+    inside (*editor).dialogStack().push_back (std::make_unique<DeletionProbe> (dialogDeleted));
+    editor->addChildComponent (inside (*editor).dialogStack().back().get());
+    inside (*editor).dialogCount() = 1;
 
     // A call-out that is no call-out box cannot be closed: it is only forgotten.
     auto callout = std::make_unique<DeletionProbe> (calloutDeleted);
-    editor->presetCallout = callout.get();
+    inside (*editor).presetCallout() = callout.get();
 
     testing_support::pumpMessages (20);
     destroyOnAnotherThreadHoldingTheMessageLock (editor);

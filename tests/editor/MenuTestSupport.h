@@ -21,12 +21,12 @@ using QelDialog::PresetListRow;
 
 inline juce::CallOutBox* presetBox (VortaneAudioProcessorEditor& editor)
 {
-    return dynamic_cast<juce::CallOutBox*> (editor.presetCallout.getComponent());
+    return dynamic_cast<juce::CallOutBox*> (inside (editor).presetCallout().getComponent());
 }
 
 inline juce::CallOutBox* slotBox (VortaneAudioProcessorEditor& editor)
 {
-    return dynamic_cast<juce::CallOutBox*> (editor.slotCallout.getComponent());
+    return dynamic_cast<juce::CallOutBox*> (inside (editor).slotCallout().getComponent());
 }
 
 template <typename ContentType>
@@ -77,7 +77,7 @@ struct MenuFixture : editortest::EditorFixture
 //==================================================================================================
 inline QelDialog::EmbeddedDialogHost* topHost (VortaneAudioProcessorEditor& editor)
 {
-    return dynamic_cast<QelDialog::EmbeddedDialogHost*> (editor.topDialog.getComponent());
+    return dynamic_cast<QelDialog::EmbeddedDialogHost*> (inside (editor).topDialog().getComponent());
 }
 
 inline QelDialog::ConfirmContent* topConfirm (VortaneAudioProcessorEditor& editor)

@@ -77,9 +77,9 @@ TEST_F (PresetFlows, savingATypedNameWritesTheUserPresetAndLoadsIt)
     saveAs ("My Preset");
 
     EXPECT_TRUE (userFile ("My Preset").existsAsFile());
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
     EXPECT_EQ (slotName (0), "User/My Preset");
-    EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " My Preset ");
+    EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " My Preset ");
     EXPECT_NEAR (plain ("vedoPedalSensitivity"), 7.25f, 1.0e-4f);
 
     juce::String nameA, nameB;
@@ -104,7 +104,7 @@ TEST_F (PresetFlows, cancellingTheNameDialogOrTypingAnInvalidNameWritesNothing)
     ASSERT_NE (topTextInput (*editor), nullptr);
     topTextInput (*editor)->cancelButton.triggerClick();
     settle();
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
 
     saveAs ("...");
     const auto shown = shownMessage (*editor);
@@ -136,7 +136,7 @@ TEST_F (PresetFlows, overwriteAsksFirstAndCancelLeavesTheFileAsItWas)
     juce::MemoryBlock afterCancel;
     ASSERT_TRUE (userFile ("Kick").loadFileAsData (afterCancel));
     EXPECT_EQ (afterCancel, original);
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
     EXPECT_NEAR (plain ("vedoPedalVedo"), 70.0f, 1.0e-3f) << "the live edit stays";
 
     saveAs ("Kick");
@@ -164,7 +164,7 @@ TEST_F (PresetFlows, aReadOnlyUserFolderShowsNoWriteAccessWithOneOk)
     EXPECT_EQ (slotName (0), "Factory/Default") << "nothing is reloaded";
 
     answer (true);
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
 }
 
 TEST_F (PresetFlows, deletingAskedForThePresetAndRemovesItThenLoadsTheDefault)
@@ -187,7 +187,7 @@ TEST_F (PresetFlows, deletingAskedForThePresetAndRemovesItThenLoadsTheDefault)
     EXPECT_FALSE (userFile ("Kick").exists());
     EXPECT_EQ (slotName (0), "Factory/Default");
     EXPECT_NEAR (plain ("vedoPedalVedo"), 50.0f, 1.0e-3f) << "the live edits give way to the default";
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
 
     // Nothing to delete: a message, and nothing changes.
     const std::vector<std::pair<juce::String, juce::String>> refusals {
@@ -243,8 +243,8 @@ TEST_F (PresetFlows, noShortcutActsWhileADialogIsOpen)
         processor.readSlotState (1, slotB);
         return juce::StringArray { processor.isStateA ? "A" : "B", slotName (0), slotName (1),
                                    juce::String (plain ("bypassOn")), juce::String (plain ("vedoPedalVedo")),
-                                   editor->advancedPanel.isVisible() ? "panel" : "no panel",
-                                   editor->presetCallout != nullptr ? "menu" : "no menu", juce::String (slotB.toBase64Encoding().hashCode64()) };
+                                   inside (*editor).advancedPanel().isVisible() ? "panel" : "no panel",
+                                   inside (*editor).presetCallout() != nullptr ? "menu" : "no menu", juce::String (slotB.toBase64Encoding().hashCode64()) };
     };
 
     for (const auto& dialog : dialogs)
@@ -255,7 +255,7 @@ TEST_F (PresetFlows, noShortcutActsWhileADialogIsOpen)
             ASSERT_NE (topHost (*editor), nullptr) << dialog.what;
             const auto before = snapshot();
 
-            EXPECT_FALSE (editor->keyListener->keyPressed (key, editor.get())) << name << " behind " << dialog.what;
+            EXPECT_FALSE (inside (*editor).keyListener()->keyPressed (key, editor.get())) << name << " behind " << dialog.what;
             settle();
             EXPECT_EQ (snapshot().joinIntoString ("|"), before.joinIntoString ("|")) << name << " behind " << dialog.what;
 
@@ -266,7 +266,7 @@ TEST_F (PresetFlows, noShortcutActsWhileADialogIsOpen)
 
     // The question that A could not switch away from still deletes what it asked about.
     askToDelete();
-    editor->keyListener->keyPressed (juce::KeyPress ('a', {}, 'a'), editor.get());
+    inside (*editor).keyListener()->keyPressed (juce::KeyPress ('a', {}, 'a'), editor.get());
     answer (true);
     EXPECT_FALSE (userFile ("Asked").exists());
     EXPECT_EQ (slotName (1), "Factory/Glue Factory");
@@ -297,9 +297,9 @@ TEST_F (PresetFlows, theOverwriteAnswerSavesTheSlotItWasAskedAbout)
         { "a second editor switches to B", [this]
           {
               VortaneAudioProcessorEditor second (processor);
-              second.buttonClicked (&second.slotBButton);
+              second.buttonClicked (&inside (second).slotBButton());
           } },
-        { "the A key", [this] { editor->keyListener->keyPressed (juce::KeyPress ('a', {}, 'a'), editor.get()); } } };
+        { "the A key", [this] { inside (*editor).keyListener()->keyPressed (juce::KeyPress ('a', {}, 'a'), editor.get()); } } };
 
     const auto savedVedo = [this]
     {
@@ -313,10 +313,10 @@ TEST_F (PresetFlows, theOverwriteAnswerSavesTheSlotItWasAskedAbout)
     for (const auto& c : cases)
     {
         // B: the Glue Factory at vedo 80. A: at vedo 20, to be saved over an older "Asked".
-        editor->buttonClicked (&editor->slotBButton);
+        editor->buttonClicked (&inside (*editor).slotBButton());
         editor->loadPresetEntry ("Factory/Glue Factory");
         setPlain ("vedoPedalVedo", 80.0f);
-        editor->buttonClicked (&editor->slotAButton);
+        editor->buttonClicked (&inside (*editor).slotAButton());
         setPlain ("vedoPedalVedo", 33.0f);
         ASSERT_EQ (presets().savePresetByName ("Asked").code, 0);
         editor->loadPresetEntry ("Factory/Default");
@@ -336,10 +336,10 @@ TEST_F (PresetFlows, theOverwriteAnswerSavesTheSlotItWasAskedAbout)
         // The answer loads nothing over what plays now; the saved slot comes back clean.
         const auto active = processor.getActiveSlot();
         EXPECT_NEAR (plain ("vedoPedalVedo"), active == 0 ? 20.0f : 80.0f, 1.0e-3f) << c.what;
-        editor->buttonClicked (&editor->slotAButton);
+        editor->buttonClicked (&inside (*editor).slotAButton());
         EXPECT_NEAR (plain ("vedoPedalVedo"), 20.0f, 1.0e-3f) << c.what;
         EXPECT_FALSE (processor.slotDirty[0].load()) << c.what;
-        EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Asked ") << c.what;
+        EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Asked ") << c.what;
     }
 }
 
@@ -373,7 +373,7 @@ TEST_F (PresetFlows, aNameThatDeleteWouldNotRemoveIsRefusedWithAMessageBeforeAny
         EXPECT_EQ (shown.buttons, juce::StringArray ("OK")) << name;
         answer (true);
 
-        EXPECT_EQ (editor->dialogCount, 0) << name;
+        EXPECT_EQ (inside (*editor).dialogCount(), 0) << name;
         EXPECT_EQ (slotName (0), name);
         EXPECT_NEAR (plain ("vedoPedalVedo"), 77.0f, 1.0e-3f) << name;
         EXPECT_TRUE (userFile ("Kick").existsAsFile()) << name;
@@ -403,10 +403,10 @@ TEST_F (PresetFlows, aPresetOutsideTheUserFolderIsDeletedLikeAUserPreset)
         answer (true);
 
         EXPECT_FALSE (file.exists()) << name;
-        EXPECT_EQ (editor->dialogCount, 0) << name;
+        EXPECT_EQ (inside (*editor).dialogCount(), 0) << name;
         EXPECT_EQ (slotName (0), "Factory/Default") << name;
         EXPECT_NEAR (plain ("vedoPedalVedo"), 50.0f, 1.0e-3f) << name;
-        EXPECT_TRUE (std::none_of (editor->presetList.begin(), editor->presetList.end(),
+        EXPECT_TRUE (std::none_of (inside (*editor).presetList().begin(), inside (*editor).presetList().end(),
                                    [&name] (const PresetEntry& entry) { return entry.path == name; })) << name;
     }
 }
@@ -428,7 +428,7 @@ TEST_F (PresetFlows, aPresetGoneBeforeTheAnswerIsReportedAndKeepsTheSlot)
     EXPECT_EQ (slotName (0), "User/Kick");
     EXPECT_NEAR (plain ("vedoPedalVedo"), 77.0f, 1.0e-3f);
     answer (true);
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
 }
 
 TEST_F (PresetFlows, oddNamesSaveListLoadAndDeleteOrAreRefusedBeforeAnythingIsWritten)
@@ -455,14 +455,14 @@ TEST_F (PresetFlows, oddNamesSaveListLoadAndDeleteOrAreRefusedBeforeAnythingIsWr
             continue;
         }
 
-        EXPECT_EQ (editor->dialogCount, 0) << shownMessage (*editor).message;
+        EXPECT_EQ (inside (*editor).dialogCount(), 0) << shownMessage (*editor).message;
         const auto path = "User/" + c.saved;
         EXPECT_EQ (slotName (0), path);
 
         const auto files = user.findChildFiles (juce::File::findFiles, false);
         ASSERT_EQ (files.size(), 1);
         EXPECT_EQ (files[0].getFileName(), c.saved + ".qel");
-        EXPECT_TRUE (std::any_of (editor->presetList.begin(), editor->presetList.end(),
+        EXPECT_TRUE (std::any_of (inside (*editor).presetList().begin(), inside (*editor).presetList().end(),
                                   [&path] (const PresetEntry& entry) { return entry.path == path; }));
 
         editor->loadPresetEntry ("Factory/Glue Factory");
@@ -494,7 +494,7 @@ TEST_F (PresetFlows, aDeleteThatFailsIsReportedAndKeepsTheSlot)
     EXPECT_EQ (slotName (0), "User/Stuck") << "the slot keeps its preset";
 
     answer (true);
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
 }
 
 TEST_F (PresetFlows, aUserFolderThatCannotBeMadeShowsPresetFolderError)

@@ -34,9 +34,9 @@ juce::StringArray rowTexts (PresetCalloutContent& content)
 
 bool headerButtonsLocked (VortaneAudioProcessorEditor& e)
 {
-    return (bool) e.previousPresetButton.getProperties()["menuHoverLock"]
-        && (bool) e.presetDisplayButton.getProperties()["menuHoverLock"]
-        && (bool) e.nextPresetButton.getProperties()["menuHoverLock"];
+    return (bool) inside (e).previousPresetButton().getProperties()["menuHoverLock"]
+        && (bool) inside (e).presetDisplayButton().getProperties()["menuHoverLock"]
+        && (bool) inside (e).nextPresetButton().getProperties()["menuHoverLock"];
 }
 } // namespace
 
@@ -47,7 +47,7 @@ TEST_F (PresetMenu, opensUnderTheHeaderAsAChildOfTheEditorSizedToItsRows)
     auto* box = presetBox (*editor);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getParentComponent(), editor.get());
-    EXPECT_EQ (&box->getLookAndFeel(), static_cast<juce::LookAndFeel*> (editor->calloutLookAndFeel.get()));
+    EXPECT_EQ (&box->getLookAndFeel(), static_cast<juce::LookAndFeel*> (inside (*editor).calloutLookAndFeel().get()));
 
     // The five factory presets under their header, then the three action rows: 9 rows of 28 plus 8.
     auto* content = presetContent (*editor);
@@ -70,8 +70,8 @@ TEST_F (PresetMenu, opensUnderTheHeaderAsAChildOfTheEditorSizedToItsRows)
         EXPECT_FALSE (juce::Process::isForegroundProcess()) << "the box went although the process has the focus";
 
     editor->closePresetMenu();
-    EXPECT_EQ (editor->presetCallout.getComponent(), nullptr);
-    EXPECT_FALSE ((bool) editor->presetDisplayButton.getProperties()["menuHoverLock"]);
+    EXPECT_EQ (inside (*editor).presetCallout().getComponent(), nullptr);
+    EXPECT_FALSE ((bool) inside (*editor).presetDisplayButton().getProperties()["menuHoverLock"]);
     settle();
 }
 
@@ -152,7 +152,7 @@ TEST_F (PresetMenu, collapsedGroupsStayCollapsedWhenTheMenuReopens)
 
     editor->closePresetMenu();
     settle();
-    EXPECT_FALSE (editor->expandedPresetGroups.at ("Factory"));
+    EXPECT_FALSE (inside (*editor).expandedPresetGroups().at ("Factory"));
 
     editor->showPresetMenu();
     content = presetContent (*editor);
@@ -175,7 +175,7 @@ TEST_F (PresetMenu, aToggleThatClosesItBlocksReopeningFor220Milliseconds)
 {
     // The display button and the key P both toggle.
     const std::vector<std::pair<const char*, std::function<void()>>> toggles {
-        { "display button", [this] { editor->buttonClicked (&editor->presetDisplayButton); } },
+        { "display button", [this] { editor->buttonClicked (&inside (*editor).presetDisplayButton()); } },
         { "key P", [this] { editor->handleCommandMessage (0xC3AA); } } };
 
     juce::uint32 now = 500000;
@@ -188,11 +188,11 @@ TEST_F (PresetMenu, aToggleThatClosesItBlocksReopeningFor220Milliseconds)
         ASSERT_NE (presetBox (*editor), nullptr) << what;
 
         toggle();
-        EXPECT_EQ (editor->presetCallout.getComponent(), nullptr) << what;
+        EXPECT_EQ (inside (*editor).presetCallout().getComponent(), nullptr) << what;
 
         now += 219;
         toggle();
-        EXPECT_EQ (editor->presetCallout.getComponent(), nullptr) << what << ": reopened inside the guard";
+        EXPECT_EQ (inside (*editor).presetCallout().getComponent(), nullptr) << what << ": reopened inside the guard";
 
         // Once the guard has run out the toggle opens it again.
         now += 1;
@@ -229,12 +229,12 @@ TEST_F (PresetMenu, aPresetRowLoadsThatPresetAndTheBoxIsGoneAfterTheMessageLoopR
     juce::String nameA, nameB;
     processor.getSlotPresetNames (nameA, nameB);
     EXPECT_EQ (nameA, "Factory/Glue Factory");
-    EXPECT_EQ (editor->presetCallout.getComponent(), nullptr);
+    EXPECT_EQ (inside (*editor).presetCallout().getComponent(), nullptr);
 
     settle();
     EXPECT_EQ (box.getComponent(), nullptr) << "JUCE deleted the dismissed box";
     EXPECT_FALSE (headerButtonsLocked (*editor));
-    EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Glue Factory ");
+    EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Glue Factory ");
 }
 
 TEST_F (PresetMenu, theActionRowsCloseTheMenuBeforeTheirDialogOpens)
@@ -245,7 +245,7 @@ TEST_F (PresetMenu, theActionRowsCloseTheMenuBeforeTheirDialogOpens)
     clickRow (*content, rowIndex (*content, PresetListRow::saveAction));
     settle();
 
-    EXPECT_EQ (editor->presetCallout.getComponent(), nullptr);
+    EXPECT_EQ (inside (*editor).presetCallout().getComponent(), nullptr);
     ASSERT_NE (topTextInput (*editor), nullptr);
     EXPECT_EQ (topTextInput (*editor)->titleLabel.getText(), "Save Preset");
     editor->removeDialog (topHost (*editor));
@@ -256,20 +256,20 @@ TEST_F (PresetMenu, theActionRowsCloseTheMenuBeforeTheirDialogOpens)
     ASSERT_NE (content, nullptr);
     clickRow (*content, rowIndex (*content, PresetListRow::deleteAction));
     settle();
-    EXPECT_EQ (editor->presetCallout.getComponent(), nullptr);
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).presetCallout().getComponent(), nullptr);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
 }
 
 TEST_F (PresetMenu, theSlotMenuAndThePresetMenuCloseEachOther)
 {
     editor->showPresetMenu();
-    editor->showSlotMenu (1, editor->slotBButton);
-    EXPECT_EQ (editor->presetCallout.getComponent(), nullptr);
+    editor->showSlotMenu (1, inside (*editor).slotBButton());
+    EXPECT_EQ (inside (*editor).presetCallout().getComponent(), nullptr);
     ASSERT_NE (slotMenu (*editor), nullptr);
     EXPECT_EQ (slotMenu (*editor)->copyAcrossRow.getButtonText(), "Copy B to A");
 
     editor->showPresetMenu();
-    EXPECT_EQ (editor->slotCallout.getComponent(), nullptr);
+    EXPECT_EQ (inside (*editor).slotCallout().getComponent(), nullptr);
     EXPECT_NE (presetBox (*editor), nullptr);
     editor->closePresetMenu();
     settle();
@@ -277,20 +277,20 @@ TEST_F (PresetMenu, theSlotMenuAndThePresetMenuCloseEachOther)
 
 TEST_F (PresetMenu, everyOpenEditorSharesOneCalloutLookAndFeel)
 {
-    const auto* first = editor->calloutLookAndFeel.get();
+    const auto* first = inside (*editor).calloutLookAndFeel().get();
     ASSERT_NE (first, nullptr);
 
     VortaneAudioProcessor otherProcessor;
     {
         VortaneAudioProcessorEditor other (otherProcessor);
-        EXPECT_EQ (other.calloutLookAndFeel.get(), first);
+        EXPECT_EQ (inside (other).calloutLookAndFeel().get(), first);
     }
 
     // With the last editor gone, the next one makes a new instance.
-    const std::weak_ptr<TransparentCalloutLookAndFeel> watch = editor->calloutLookAndFeel;
+    const std::weak_ptr<TransparentCalloutLookAndFeel> watch = inside (*editor).calloutLookAndFeel();
     editor.reset();
     EXPECT_TRUE (watch.expired());
 
     openEditor();
-    EXPECT_NE (editor->calloutLookAndFeel, nullptr);
+    EXPECT_NE (inside (*editor).calloutLookAndFeel(), nullptr);
 }

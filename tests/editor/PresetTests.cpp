@@ -45,7 +45,7 @@ namespace
             editor->refreshPresetList();
             std::vector<juce::String> paths;
 
-            for (const auto& entry : editor->presetList)
+            for (const auto& entry : inside (*editor).presetList())
                 paths.push_back (entry.path);
 
             return paths;
@@ -89,7 +89,7 @@ namespace
         /** Ticks the preset-load flash through its 50 ms rise and 300 ms fall. */
         void runFlashOut()
         {
-            const auto start = editor->presetLoadFlash.startMs;
+            const auto start = inside (*editor).presetLoadFlash().startMs;
             editor->tickAnimations (start + 50);
             editor->tickAnimations (start + 350);
         }
@@ -136,7 +136,7 @@ TEST_F (Presets, theListIsTheStoreInNaturalOrderWithTheDefaultAlwaysThere)
     {
         SCOPED_TRACE (c.name);
         removeEveryPreset();
-        editor->presetListLoaded = false;
+        inside (*editor).presetListLoaded() = false;
 
         writeFactoryPresets();
 
@@ -150,11 +150,11 @@ TEST_F (Presets, theListIsTheStoreInNaturalOrderWithTheDefaultAlwaysThere)
             writePreset (path);
 
         EXPECT_EQ (listedPaths(), c.expected);
-        EXPECT_TRUE (editor->presetListLoaded);
+        EXPECT_TRUE (inside (*editor).presetListLoaded());
     }
 
     // The appended default is a factory entry named "Default".
-    const auto& last = editor->presetList.back();
+    const auto& last = inside (*editor).presetList().back();
     EXPECT_EQ (last.displayName, "Default");
     EXPECT_TRUE (last.isFactory);
 }
@@ -196,7 +196,7 @@ TEST_F (Presets, categoriesGroupByTheFirstFolderAndKeepLooseFilesApart)
     EXPECT_TRUE (std::any_of (user.begin(), user.end(), [] (const PresetEntry& e) { return e.path == "User/Drums/Kick"; }));
 
     // Nothing listed at all still offers the default.
-    editor->presetList.clear();
+    inside (*editor).presetList().clear();
     const auto empty = editor->buildPresetCategories();
     EXPECT_TRUE (empty.categories.empty());
     ASSERT_EQ (empty.loose.size(), 1u);
@@ -230,9 +230,9 @@ TEST_F (Presets, steppingWrapsAtBothEndsAndStartsFromTheFirstForAnUnknownName)
 
     // The buttons do the same: ">" from the last preset gives the first, "<" then the last.
     processor.setSlotPresetName (0, factoryPaths.back());
-    click (editor->nextPresetButton);
+    click (inside (*editor).nextPresetButton());
     EXPECT_EQ (processorSlotName (0), "Factory/Default");
-    click (editor->previousPresetButton);
+    click (inside (*editor).previousPresetButton());
     EXPECT_EQ (processorSlotName (0), "Factory/Whisper Smasher");
 
     // A list of one entry reloads it.
@@ -250,13 +250,13 @@ TEST_F (Presets, aLoadRecordsTheTrimmedNameFlashesAndTakesAFreshBaseline)
     auto& e = *editor;
     setPlain ("vedoPedalVedo", 77.0f);
     e.timerCallback();
-    ASSERT_EQ (e.presetDisplayButton.getButtonText(), " Default * ");
+    ASSERT_EQ (inside (e).presetDisplayButton().getButtonText(), " Default * ");
 
     e.loadPresetEntry ("  Factory/Glue Factory  ");
 
     EXPECT_EQ (processorSlotName (0), "Factory/Glue Factory");
     EXPECT_TRUE (holdsFactoryPreset ("Glue Factory.qel"));
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory ");
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Glue Factory ");
 
     // A clean slot with the loaded values as its baseline.
     EXPECT_FALSE (processor.slotDirty[0]);
@@ -264,14 +264,14 @@ TEST_F (Presets, aLoadRecordsTheTrimmedNameFlashesAndTakesAFreshBaseline)
     EXPECT_EQ (processor.slotBaseline[0][4].load(), parameter ("vedoPedalVedo").getValue());
 
     // The display flashes, also when the same preset loads again; the controls follow at once.
-    EXPECT_TRUE (e.presetLoadFlash.isVisible());
-    EXPECT_EQ (e.presetLoadFlash.getBounds(), e.presetDisplayButton.getBounds());
-    EXPECT_EQ (e.presetLoadFlash.peakAlpha, 0.4f);
+    EXPECT_TRUE (inside (e).presetLoadFlash().isVisible());
+    EXPECT_EQ (inside (e).presetLoadFlash().getBounds(), inside (e).presetDisplayButton().getBounds());
+    EXPECT_EQ (inside (e).presetLoadFlash().peakAlpha, 0.4f);
     runFlashOut();
-    ASSERT_FALSE (e.presetLoadFlash.isVisible());
+    ASSERT_FALSE (inside (e).presetLoadFlash().isVisible());
 
     e.loadPresetEntry ("Factory/Glue Factory");
-    EXPECT_TRUE (e.presetLoadFlash.isVisible());
+    EXPECT_TRUE (inside (e).presetLoadFlash().isVisible());
 
     // An empty path loads the fallback.
     e.loadPresetEntry ("   ");
@@ -308,7 +308,7 @@ TEST_F (Presets, aMissingPresetFallsBackToTheDefaultAndKeepsBypass)
     EXPECT_EQ (processorSlotName (0), "Factory/Default");
     EXPECT_TRUE (holdsFactoryPreset ("Default.qel"));
     EXPECT_EQ (plain ("bypassOn"), 1.0f);
-    EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Default ");
+    EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Default ");
 
     // Without the factory default, a "Default" in the user folder stands in.
     ASSERT_TRUE (processor.presetManager->resolvePresetFile ("Factory/Default").deleteFile());
@@ -355,7 +355,7 @@ TEST_F (Presets, withNoPresetFilesNothingLoadsAndTheDisplayShowsDefault)
     auto& e = *editor;
     e.loadPresetEntry ("Factory/Glue Factory");
     runFlashOut();
-    ASSERT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory ");
+    ASSERT_EQ (inside (e).presetDisplayButton().getButtonText(), " Glue Factory ");
 
     removeEveryPreset();
     setPlain ("bypassOn", 1.0f);
@@ -366,20 +366,20 @@ TEST_F (Presets, withNoPresetFilesNothingLoadsAndTheDisplayShowsDefault)
     // The parameters stay; the slot takes the fallback's name and shows " Default ", unflashed.
     EXPECT_EQ (processor.valueTreeState.copyState().toXmlString(), before);
     EXPECT_EQ (processorSlotName (0), "Factory/Default");
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default ");
-    EXPECT_FALSE (e.presetLoadFlash.isVisible());
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Default ");
+    EXPECT_FALSE (inside (e).presetLoadFlash().isVisible());
 
     // Stepping has only the appended default to go to, and loads nothing either.
     e.stepPreset (+1);
     EXPECT_EQ (processor.valueTreeState.copyState().toXmlString(), before);
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default ");
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Default ");
     EXPECT_EQ (e.findFallbackPreset(), "Factory/Default");
 
     // The parameters that stayed still count against the slot's last baseline.
     setPlain ("vedoPedalVedo", 42.0f);
     e.loadPresetEntry ("Factory/Glue Factory");
     EXPECT_EQ (plain ("vedoPedalVedo"), 42.0f);
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default * ");
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Default * ");
 }
 
 TEST_F (Presets, theFallbackIsTheFirstPresetThatExists)
@@ -422,14 +422,14 @@ TEST_F (Presets, theDisplayShowsTheNameAfterTheLastSlashWithTheModifiedMarker)
 
     for (const auto& slot : { 0, 1 })
     {
-        editor->buttonClicked (slot == 0 ? &editor->slotAButton : &editor->slotBButton);
+        editor->buttonClicked (slot == 0 ? &inside (*editor).slotAButton() : &inside (*editor).slotBButton());
         ASSERT_EQ (processor.getActiveSlot(), slot);
 
         for (const auto& c : cases)
         {
             processor.setSlotInfo (slot, c.slotName, c.modified, true, {});
             editor->refreshPresetDisplay();
-            EXPECT_EQ (editor->presetDisplayButton.getButtonText(), c.shown) << "'" << c.slotName << "' in slot " << slot;
+            EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), c.shown) << "'" << c.slotName << "' in slot " << slot;
         }
     }
 }
@@ -463,7 +463,7 @@ class PresetsThatDoNotLoad : public Presets
 public:
     SlotPicture picture()
     {
-        SlotPicture p { editor->presetDisplayButton.getButtonText(), processorSlotName (0), processor.slotDirty[0].load(), {},
+        SlotPicture p { inside (*editor).presetDisplayButton().getButtonText(), processorSlotName (0), processor.slotDirty[0].load(), {},
                         processor.valueTreeState.copyState().toXmlString() };
 
         for (int i = 0; i < VortaneAudioProcessorEditor::numComparedParams; ++i)
@@ -479,7 +479,7 @@ public:
         runFlashOut();
         setPlain ("vedoPedalVedo", 77.0f);
         editor->timerCallback();
-        ASSERT_TRUE (editor->presetDisplayButton.getButtonText().endsWith (" * "));
+        ASSERT_TRUE (inside (*editor).presetDisplayButton().getButtonText().endsWith (" * "));
     }
 
     void expectOneMessage (const juce::String& message)
@@ -488,10 +488,10 @@ public:
         EXPECT_EQ (shown.title, "Load Preset");
         EXPECT_EQ (shown.message, message);
         EXPECT_EQ (shown.buttons, juce::StringArray ("OK"));
-        ASSERT_EQ (editor->dialogCount, 1);
+        ASSERT_EQ (inside (*editor).dialogCount(), 1);
         menutest::topConfirm (*editor)->confirmButton.triggerClick();
         menutest::settle();
-        EXPECT_EQ (editor->dialogCount, 0);
+        EXPECT_EQ (inside (*editor).dialogCount(), 0);
     }
 };
 
@@ -520,8 +520,8 @@ TEST_F (PresetsThatDoNotLoad, aFileThatDoesNotLoadLeavesTheSlotAsItWasAndSaysSo)
         editor->loadPresetEntry ("User/Broken");
 
         EXPECT_EQ (picture(), before);
-        EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Glue Factory * ");
-        EXPECT_FALSE (editor->presetLoadFlash.isVisible());
+        EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Glue Factory * ");
+        EXPECT_FALSE (inside (*editor).presetLoadFlash().isVisible());
         expectOneMessage ("\"User/Broken\" could not be loaded. The file is not a readable preset.");
     }
 }
@@ -563,7 +563,7 @@ TEST_F (PresetsThatDoNotLoad, aListedPresetDeletedElsewhereIsReportedAndLeavesTh
         EXPECT_EQ (picture(), before);
         expectOneMessage ("\"User/Gone\" was not found. The preset list has been refreshed.");
 
-        EXPECT_TRUE (std::none_of (editor->presetList.begin(), editor->presetList.end(),
+        EXPECT_TRUE (std::none_of (inside (*editor).presetList().begin(), inside (*editor).presetList().end(),
                                    [] (const PresetEntry& entry) { return entry.path == "User/Gone"; }));
         editor->closePresetMenu();
         menutest::settle();
@@ -605,7 +605,7 @@ TEST_F (Presets, theModifiedMarkerShowsHoweverLongTheName)
     {
         processor.setSlotInfo (0, name, modified, true, {});
         editor->refreshPresetDisplay();
-        auto& display = editor->presetDisplayButton;
+        auto& display = inside (*editor).presetDisplayButton();
         return display.createComponentSnapshot (display.getLocalBounds(), false);
     };
 
@@ -624,6 +624,6 @@ TEST_F (Presets, theModifiedMarkerShowsHoweverLongTheName)
         const auto clean = painted (name, false);
         const auto modified = painted (name, true);
         EXPECT_FALSE (samePixels (clean, modified)) << name << ": the marker was shortened away";
-        EXPECT_TRUE (editor->presetDisplayButton.getButtonText().endsWith (" * ")) << name;
+        EXPECT_TRUE (inside (*editor).presetDisplayButton().getButtonText().endsWith (" * ")) << name;
     }
 }

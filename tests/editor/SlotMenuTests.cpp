@@ -35,13 +35,13 @@ struct SlotMenu : MenuFixture
     /** Opens the menu of a slot on `e` and clicks one of its rows. */
     static void choose (VortaneAudioProcessorEditor& e, int slot, BarButton QelStateMenu::*row)
     {
-        e.showSlotMenu (slot, slot == 0 ? e.slotAButton : e.slotBButton);
+        e.showSlotMenu (slot, slot == 0 ? inside (e).slotAButton() : inside (e).slotBButton());
         auto* menu = slotMenu (e);
         ASSERT_NE (menu, nullptr);
         ASSERT_TRUE ((menu->*row).isEnabled());
         (menu->*row).triggerClick();
         settle();
-        EXPECT_EQ (e.slotCallout.getComponent(), nullptr) << "a row closes the menu";
+        EXPECT_EQ (inside (e).slotCallout().getComponent(), nullptr) << "a row closes the menu";
     }
 
     static std::vector<float> baselineOf (VortaneAudioProcessor& p, int slot)
@@ -58,17 +58,17 @@ struct SlotMenu : MenuFixture
 
 TEST_F (SlotMenu, opensUnderItsButtonWithTheRightCopyText)
 {
-    editor->showSlotMenu (0, editor->slotAButton);
+    editor->showSlotMenu (0, inside (*editor).slotAButton());
     auto* box = slotBox (*editor);
     ASSERT_NE (box, nullptr);
     EXPECT_EQ (box->getParentComponent(), editor.get());
-    EXPECT_EQ (&box->getLookAndFeel(), static_cast<juce::LookAndFeel*> (editor->calloutLookAndFeel.get()));
+    EXPECT_EQ (&box->getLookAndFeel(), static_cast<juce::LookAndFeel*> (inside (*editor).calloutLookAndFeel().get()));
     EXPECT_EQ (box->getBounds().getTopLeft(), juce::Point<int> (319, 37)) << "under A, overlapping it by 12 pixels";
     EXPECT_EQ (slotMenu (*editor)->copyAcrossRow.getButtonText(), "Copy A to B");
 
     // Right-clicking B replaces it with B's menu.
     const juce::Component::SafePointer<juce::Component> first (box);
-    editor->slotBButton.onRightClick (mouseEvent (editor->slotBButton, {}, rightButton, {}));
+    inside (*editor).slotBButton().onRightClick (mouseEvent (inside (*editor).slotBButton(), {}, rightButton, {}));
     EXPECT_EQ (slotMenu (*editor)->copyAcrossRow.getButtonText(), "Copy B to A");
     settle();
     EXPECT_EQ (first.getComponent(), nullptr);
@@ -84,7 +84,7 @@ TEST_F (SlotMenu, copyAndPasteCarryASlotBetweenTwoPluginInstances)
     setPlain ("vedoPedalVedo", 61.0f);
     settle (60);
     ASSERT_TRUE (processor.slotDirty[0].load());
-    ASSERT_EQ (editor->presetDisplayButton.getButtonText(), " Punchy Pancakes * ");
+    ASSERT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Punchy Pancakes * ");
 
     choose (*editor, 0, &QelStateMenu::copyStateRow);
 
@@ -102,7 +102,7 @@ TEST_F (SlotMenu, copyAndPasteCarryASlotBetweenTwoPluginInstances)
     EXPECT_EQ (baselineOf (otherProcessor, 1), baselineOf (processor, 0));
 
     // Switching to B there gives the source's live values.
-    otherEditor.buttonClicked (&otherEditor.slotBButton);
+    otherEditor.buttonClicked (&inside (otherEditor).slotBButton());
     settle();
     for (auto id : { "vedoPedalVedo", "vedoPedalSensitivity", "hpfHz", "lpfHz", "globalMix" })
     {
@@ -111,7 +111,7 @@ TEST_F (SlotMenu, copyAndPasteCarryASlotBetweenTwoPluginInstances)
         EXPECT_NEAR (theirs->getValue(), mine->getValue(), 1.0e-6f) << id;
     }
 
-    EXPECT_EQ (otherEditor.presetDisplayButton.getButtonText(), " Punchy Pancakes * ");
+    EXPECT_EQ (inside (otherEditor).presetDisplayButton().getButtonText(), " Punchy Pancakes * ");
 }
 
 TEST_F (SlotMenu, pasteIsDisabledUnlessTheClipboardHoldsAReadableStateOfThisPlugin)
@@ -149,7 +149,7 @@ TEST_F (SlotMenu, pasteIsDisabledUnlessTheClipboardHoldsAReadableStateOfThisPlug
     for (const auto& c : cases)
     {
         setClipboard (c.state);
-        editor->showSlotMenu (1, editor->slotBButton);
+        editor->showSlotMenu (1, inside (*editor).slotBButton());
         ASSERT_NE (slotMenu (*editor), nullptr) << c.what;
         EXPECT_EQ (slotMenu (*editor)->pasteStateRow.isEnabled(), c.enabled) << c.what;
         editor->closeSlotMenu();
@@ -188,7 +188,7 @@ TEST_F (SlotMenu, copyAcrossAndResetRefreshTheSlotTheyChanged)
     EXPECT_NEAR (plain ("outputGain"), 0.0f, 1.0e-4f);
     EXPECT_NEAR (plain ("msDelayForPhase"), 0.0f, 1.0e-4f);
     EXPECT_EQ (plain ("bypassOn"), 1.0f);
-    EXPECT_EQ (editor->presetDisplayButton.getButtonText(), " Default ");
+    EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Default ");
 }
 
 TEST_F (SlotMenu, keyCCopiesTheActiveSlotAcross)

@@ -26,7 +26,7 @@ namespace
     /** Makes the next tick run its 33 ms part too: bus layout, transport copy and meters. */
     void tickWithSlowRefresh (VortaneAudioProcessorEditor& e)
     {
-        e.lastSlowRefreshMs = juce::Time::getMillisecondCounter() - 100;
+        inside (e).lastSlowRefreshMs() = juce::Time::getMillisecondCounter() - 100;
         e.timerCallback();
     }
 }
@@ -34,46 +34,46 @@ namespace
 TEST_F (Sync, aTickWithBypassOnHidesTheLedAndFadesTheDimmerInAndBypassOffReversesBoth)
 {
     auto& e = *editor;
-    ASSERT_TRUE (e.ledImageComponent.isVisible());
-    ASSERT_FALSE (e.bypassDimmer.isVisible());
+    ASSERT_TRUE (inside (e).ledImageComponent().isVisible());
+    ASSERT_FALSE (inside (e).bypassDimmer().isVisible());
 
     setPlain ("bypassOn", 1.0f);
     e.timerCallback();
 
-    EXPECT_FALSE (e.ledImageComponent.isVisible());
-    ASSERT_TRUE (e.bypassDimmer.isVisible());
-    const auto fadeInStart = e.bypassDimmer.startMs;
+    EXPECT_FALSE (inside (e).ledImageComponent().isVisible());
+    ASSERT_TRUE (inside (e).bypassDimmer().isVisible());
+    const auto fadeInStart = inside (e).bypassDimmer().startMs;
     e.tickAnimations (fadeInStart + 100);
-    EXPECT_NEAR (e.bypassDimmer.getAlpha(), 0.36f, 0.01f);
+    EXPECT_NEAR (inside (e).bypassDimmer().getAlpha(), 0.36f, 0.01f);
     e.tickAnimations (fadeInStart + 1000);
-    EXPECT_NEAR (e.bypassDimmer.getAlpha(), 0.72f, 0.005f);
+    EXPECT_NEAR (inside (e).bypassDimmer().getAlpha(), 0.72f, 0.005f);
 
     // The dimmer sits above the pedal's controls but under the header.
     const auto z = [&e] (juce::Component& c) { return e.getIndexOfChildComponent (&c); };
-    EXPECT_GT (z (e.bypassDimmer), z (e.vedoKnob));
-    EXPECT_LT (z (e.bypassDimmer), z (e.presetDisplayButton));
+    EXPECT_GT (z (inside (e).bypassDimmer()), z (inside (e).vedoKnob()));
+    EXPECT_LT (z (inside (e).bypassDimmer()), z (inside (e).presetDisplayButton()));
 
     // The tick's own animation step reads the real clock, which the stamps above have run ahead
     // of; from here the sync alone stands for the tick.
     setPlain ("bypassOn", 0.0f);
     e.syncFromParameters();
 
-    EXPECT_TRUE (e.ledImageComponent.isVisible());
-    EXPECT_NEAR (e.bypassDimmer.fromAlpha, 0.72f, 0.005f);
-    const auto fadeOutStart = e.bypassDimmer.startMs;
+    EXPECT_TRUE (inside (e).ledImageComponent().isVisible());
+    EXPECT_NEAR (inside (e).bypassDimmer().fromAlpha, 0.72f, 0.005f);
+    const auto fadeOutStart = inside (e).bypassDimmer().startMs;
     e.tickAnimations (fadeOutStart + 100);
-    EXPECT_NEAR (e.bypassDimmer.getAlpha(), 0.36f, 0.01f);
+    EXPECT_NEAR (inside (e).bypassDimmer().getAlpha(), 0.36f, 0.01f);
     e.tickAnimations (fadeOutStart + 200);
-    EXPECT_FALSE (e.bypassDimmer.isVisible());
+    EXPECT_FALSE (inside (e).bypassDimmer().isVisible());
 
     // On and off again inside the fade-in: the fade-out starts from the alpha reached, not the peak.
     setPlain ("bypassOn", 1.0f);
     e.timerCallback();
-    e.tickAnimations (e.bypassDimmer.startMs + 50);
-    const auto reached = e.bypassDimmer.getAlpha();
+    e.tickAnimations (inside (e).bypassDimmer().startMs + 50);
+    const auto reached = inside (e).bypassDimmer().getAlpha();
     setPlain ("bypassOn", 0.0f);
     e.syncFromParameters();
-    EXPECT_NEAR (e.bypassDimmer.fromAlpha, reached, 0.005f);
+    EXPECT_NEAR (inside (e).bypassDimmer().fromAlpha, reached, 0.005f);
     EXPECT_NEAR (reached, 0.18f, 0.01f);
 }
 
@@ -101,23 +101,23 @@ TEST_F (Sync, theFirstSyncStylesEveryButtonFromTheParameters)
         auto& e = openEditor();
 
         SCOPED_TRACE (c.limiterText);
-        EXPECT_EQ (e.limiterModeButton.getButtonText(), c.limiterText);
-        EXPECT_EQ (e.filterPlacementButton.getButtonText(), c.filterText);
-        EXPECT_EQ (e.polarityButton.getButtonText(), c.polarityText);
-        EXPECT_EQ (e.channelModeButton.getButtonText(), c.channelText);
-        EXPECT_EQ (e.channelModeButton.getToggleState(), c.channelMode > 0.5f);
-        EXPECT_EQ (e.shortcutsButton.getToggleState(), processor.uiShortcutsEnabled.load());
+        EXPECT_EQ (inside (e).limiterModeButton().getButtonText(), c.limiterText);
+        EXPECT_EQ (inside (e).filterPlacementButton().getButtonText(), c.filterText);
+        EXPECT_EQ (inside (e).polarityButton().getButtonText(), c.polarityText);
+        EXPECT_EQ (inside (e).channelModeButton().getButtonText(), c.channelText);
+        EXPECT_EQ (inside (e).channelModeButton().getToggleState(), c.channelMode > 0.5f);
+        EXPECT_EQ (inside (e).shortcutsButton().getToggleState(), processor.uiShortcutsEnabled.load());
 
         // With bypass off the dimmer is left alone.
-        EXPECT_FALSE (e.bypassDimmer.isVisible());
-        EXPECT_TRUE (e.ledImageComponent.isVisible());
+        EXPECT_FALSE (inside (e).bypassDimmer().isVisible());
+        EXPECT_TRUE (inside (e).ledImageComponent().isVisible());
     }
 
     // Light fills show dark text; a dark fill white text.
-    EXPECT_EQ (editor->limiterModeButton.customFill, Palette::silver);
-    EXPECT_EQ (editor->limiterModeButton.customText, Palette::charcoal);
-    EXPECT_EQ (editor->filterPlacementButton.customFill, Palette::charcoal);
-    EXPECT_EQ (editor->polarityButton.customFill, Palette::silver);
+    EXPECT_EQ (inside (*editor).limiterModeButton().customFill, Palette::silver);
+    EXPECT_EQ (inside (*editor).limiterModeButton().customText, Palette::charcoal);
+    EXPECT_EQ (inside (*editor).filterPlacementButton().customFill, Palette::charcoal);
+    EXPECT_EQ (inside (*editor).polarityButton().customFill, Palette::silver);
 }
 
 TEST_F (Sync, aNewEditorOnABypassedProcessorStartsDimmed)
@@ -126,9 +126,9 @@ TEST_F (Sync, aNewEditorOnABypassedProcessorStartsDimmed)
     setPlain ("bypassOn", 1.0f);
     auto& e = openEditor();
 
-    EXPECT_FALSE (e.ledImageComponent.isVisible());
-    EXPECT_TRUE (e.bypassDimmer.isVisible());
-    EXPECT_EQ (e.bypassDimmer.mode, EphemeralOverlay::fadeInHold);
+    EXPECT_FALSE (inside (e).ledImageComponent().isVisible());
+    EXPECT_TRUE (inside (e).bypassDimmer().isVisible());
+    EXPECT_EQ (inside (e).bypassDimmer().mode, EphemeralOverlay::fadeInHold);
 }
 
 TEST_F (Sync, aTickFollowsModeChangesFromTheHost)
@@ -140,10 +140,10 @@ TEST_F (Sync, aTickFollowsModeChangesFromTheHost)
     setPlain ("channelMode", 1.0f);
     e.timerCallback();
 
-    EXPECT_EQ (e.limiterModeButton.getButtonText(), "AGGRO");
-    EXPECT_EQ (e.filterPlacementButton.getButtonText(), "FILTERS: POST");
-    EXPECT_EQ (e.channelModeButton.getButtonText(), "DUAL MONO");
-    EXPECT_TRUE (e.channelModeButton.getToggleState());
+    EXPECT_EQ (inside (e).limiterModeButton().getButtonText(), "AGGRO");
+    EXPECT_EQ (inside (e).filterPlacementButton().getButtonText(), "FILTERS: POST");
+    EXPECT_EQ (inside (e).channelModeButton().getButtonText(), "DUAL MONO");
+    EXPECT_TRUE (inside (e).channelModeButton().getToggleState());
 }
 
 TEST_F (Sync, aMonoBusReadsMonoAndTakesNoClicks)
@@ -157,14 +157,14 @@ TEST_F (Sync, aMonoBusReadsMonoAndTakesNoClicks)
 
     const auto checkMono = [&e]
     {
-        EXPECT_EQ (e.channelModeButton.getButtonText(), "MONO");
-        EXPECT_FALSE (e.channelModeButton.getClickingTogglesState());
-        EXPECT_EQ (e.channelModeButton.customText, Palette::grey);
-        EXPECT_EQ (e.channelModeButton.hoverValue, 0.0f);
+        EXPECT_EQ (inside (e).channelModeButton().getButtonText(), "MONO");
+        EXPECT_FALSE (inside (e).channelModeButton().getClickingTogglesState());
+        EXPECT_EQ (inside (e).channelModeButton().customText, Palette::grey);
+        EXPECT_EQ (inside (e).channelModeButton().hoverValue, 0.0f);
 
         // A click where the button lies reaches the panel behind it, not the button.
-        const auto centre = e.channelModeButton.getBounds().getCentre() + e.advancedPanel.getPosition();
-        EXPECT_EQ (e.getComponentAt (centre), &e.advancedPanel);
+        const auto centre = inside (e).channelModeButton().getBounds().getCentre() + inside (e).advancedPanel().getPosition();
+        EXPECT_EQ (e.getComponentAt (centre), &inside (e).advancedPanel());
     };
 
     checkMono();
@@ -181,11 +181,11 @@ TEST_F (Sync, aMonoBusReadsMonoAndTakesNoClicks)
     ASSERT_TRUE (processor.setBusesLayout (stereo));
     tickWithSlowRefresh (e);
 
-    EXPECT_EQ (e.inputChannels, 2);
-    EXPECT_EQ (e.channelModeButton.getButtonText(), "STEREO");
-    EXPECT_TRUE (e.channelModeButton.getClickingTogglesState());
-    EXPECT_EQ (e.getComponentAt (e.channelModeButton.getBounds().getCentre() + e.advancedPanel.getPosition()),
-              &e.channelModeButton);
+    EXPECT_EQ (inside (e).inputChannels(), 2);
+    EXPECT_EQ (inside (e).channelModeButton().getButtonText(), "STEREO");
+    EXPECT_TRUE (inside (e).channelModeButton().getClickingTogglesState());
+    EXPECT_EQ (e.getComponentAt (inside (e).channelModeButton().getBounds().getCentre() + inside (e).advancedPanel().getPosition()),
+              &inside (e).channelModeButton());
 
     // And back to mono while the window is open.
     ASSERT_TRUE (processor.setBusesLayout (monoLayout()));
@@ -196,14 +196,14 @@ TEST_F (Sync, aMonoBusReadsMonoAndTakesNoClicks)
 TEST_F (Sync, threeLimiterClicksCycleOffSafeAggroWithOneGestureEach)
 {
     auto& e = *editor;
-    ASSERT_EQ (e.limiterModeButton.getButtonText(), "OFF");
+    ASSERT_EQ (inside (e).limiterModeButton().getButtonText(), "OFF");
 
     for (const auto* expected : { "SAFE", "AGGRO", "OFF" })
     {
         recorder.clear();
-        click (e.limiterModeButton);
+        click (inside (e).limiterModeButton());
 
-        EXPECT_EQ (e.limiterModeButton.getButtonText(), expected);
+        EXPECT_EQ (inside (e).limiterModeButton().getButtonText(), expected);
         EXPECT_TRUE (recorder.isOneGesture ("limiterButton"));
         EXPECT_EQ (recorder.count ("limiterButton", ParameterEvent::value), 1);
     }
@@ -241,76 +241,76 @@ TEST_F (Sync, metersFollowTheProcessorFedOnAnotherThread)
     const auto followed = pumpUntil ([&]
     {
         return processor.inputMeterPosition > 0.1f
-               && near (e.inputMeter.displayLevel, processor.inputMeterPosition)
-               && near (e.outputMeter.displayLevel, processor.outputMeterPosition);
+               && near (inside (e).inputMeter().displayLevel, processor.inputMeterPosition)
+               && near (inside (e).outputMeter().displayLevel, processor.outputMeterPosition);
     });
 
-    EXPECT_TRUE (followed) << e.inputMeter.displayLevel << " shown for " << processor.inputMeterPosition.load();
-    EXPECT_TRUE (e.transportActiveCopy);
+    EXPECT_TRUE (followed) << inside (e).inputMeter().displayLevel << " shown for " << processor.inputMeterPosition.load();
+    EXPECT_TRUE (inside (e).transportActiveCopy());
 
     running = false;
     audio.join();
 
     // With the audio gone both fall back to zero.
-    EXPECT_TRUE (pumpUntil ([&] { return e.inputMeter.displayLevel < 0.0005f && e.outputMeter.displayLevel < 0.0005f; }))
-        << e.inputMeter.displayLevel << " shown for " << processor.inputMeterPosition.load();
+    EXPECT_TRUE (pumpUntil ([&] { return inside (e).inputMeter().displayLevel < 0.0005f && inside (e).outputMeter().displayLevel < 0.0005f; }))
+        << inside (e).inputMeter().displayLevel << " shown for " << processor.inputMeterPosition.load();
     EXPECT_EQ (processor.inputMeterPosition.load(), 0.0f);
 }
 
 TEST_F (Sync, aModifiedSlotMarksTheDisplayAtTheNextTick)
 {
     auto& e = *editor;
-    ASSERT_EQ (e.presetDisplayButton.getButtonText(), " Default ");
+    ASSERT_EQ (inside (e).presetDisplayButton().getButtonText(), " Default ");
 
     setPlain ("vedoPedalSensitivity", 8.0f);
     ASSERT_TRUE (processor.slotDirty[0]);
     e.timerCallback();
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default * ");
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Default * ");
 
     setPlain ("vedoPedalSensitivity", 5.0f);
     e.timerCallback();
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default ");
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Default ");
 }
 
 TEST_F (Sync, flashesCoverTheButtonInItsOwnParent)
 {
     auto& e = *editor;
 
-    e.flashButton (e.nextPresetButton, 0.4f);
-    EXPECT_EQ (e.buttonFlash.getParentComponent(), &e);
-    EXPECT_EQ (e.buttonFlash.getBounds(), e.nextPresetButton.getBounds());
-    EXPECT_EQ (e.buttonFlash.flashColour, juce::Colour (0xffffffff));
-    EXPECT_EQ (e.buttonFlash.peakAlpha, 0.4f);
-    EXPECT_EQ (e.buttonFlash.repeatsLeft, 1);
-    EXPECT_TRUE (e.buttonFlash.roundTopRight && ! e.buttonFlash.roundTopLeft);
-    EXPECT_EQ (e.getIndexOfChildComponent (&e.buttonFlash), e.getNumChildComponents() - 1);
+    e.flashButton (inside (e).nextPresetButton(), 0.4f);
+    EXPECT_EQ (inside (e).buttonFlash().getParentComponent(), &e);
+    EXPECT_EQ (inside (e).buttonFlash().getBounds(), inside (e).nextPresetButton().getBounds());
+    EXPECT_EQ (inside (e).buttonFlash().flashColour, juce::Colour (0xffffffff));
+    EXPECT_EQ (inside (e).buttonFlash().peakAlpha, 0.4f);
+    EXPECT_EQ (inside (e).buttonFlash().repeatsLeft, 1);
+    EXPECT_TRUE (inside (e).buttonFlash().roundTopRight && ! inside (e).buttonFlash().roundTopLeft);
+    EXPECT_EQ (e.getIndexOfChildComponent (&inside (e).buttonFlash()), e.getNumChildComponents() - 1);
 
     // A button inside a panel is flashed there, above its neighbours; a peak above 1 is cut to 1.
-    e.flashButton (e.manualButton, 3.0f);
-    EXPECT_EQ (e.buttonFlash.getParentComponent(), &e.infoPanel);
-    EXPECT_EQ (e.buttonFlash.getBounds(), e.manualButton.getBounds());
-    EXPECT_EQ (e.buttonFlash.peakAlpha, 1.0f);
-    EXPECT_EQ (e.getIndexOfChildComponent (&e.buttonFlash), -1);
+    e.flashButton (inside (e).manualButton(), 3.0f);
+    EXPECT_EQ (inside (e).buttonFlash().getParentComponent(), &inside (e).infoPanel());
+    EXPECT_EQ (inside (e).buttonFlash().getBounds(), inside (e).manualButton().getBounds());
+    EXPECT_EQ (inside (e).buttonFlash().peakAlpha, 1.0f);
+    EXPECT_EQ (e.getIndexOfChildComponent (&inside (e).buttonFlash()), -1);
 
     // Any slot but A or B means the one not active: B while A is.
     for (auto slot : { -1, 1, 7 })
     {
         e.flashSlotButton (slot);
-        EXPECT_EQ (e.buttonFlash.getParentComponent(), &e);
-        EXPECT_EQ (e.buttonFlash.getBounds(), e.slotBButton.getBounds()) << slot;
-        EXPECT_EQ (e.buttonFlash.flashColour, Palette::warning);
-        EXPECT_EQ (e.buttonFlash.repeatsLeft, 2);
-        EXPECT_EQ (e.buttonFlash.peakAlpha, 0.4f);
+        EXPECT_EQ (inside (e).buttonFlash().getParentComponent(), &e);
+        EXPECT_EQ (inside (e).buttonFlash().getBounds(), inside (e).slotBButton().getBounds()) << slot;
+        EXPECT_EQ (inside (e).buttonFlash().flashColour, Palette::warning);
+        EXPECT_EQ (inside (e).buttonFlash().repeatsLeft, 2);
+        EXPECT_EQ (inside (e).buttonFlash().peakAlpha, 0.4f);
     }
 
     e.flashSlotButton (0);
-    EXPECT_EQ (e.buttonFlash.getBounds(), e.slotAButton.getBounds());
+    EXPECT_EQ (inside (e).buttonFlash().getBounds(), inside (e).slotAButton().getBounds());
 
     // Two pulses of 60 ms in and 260 ms out: still lit after the first, gone after the second.
-    const auto start = e.buttonFlash.startMs;
+    const auto start = inside (e).buttonFlash().startMs;
     e.tickAnimations (start + 60);
     e.tickAnimations (start + 320);
     e.tickAnimations (start + 330);
-    EXPECT_TRUE (e.buttonFlash.isVisible());
-    EXPECT_EQ (e.buttonFlash.repeatsLeft, 1);
+    EXPECT_TRUE (inside (e).buttonFlash().isVisible());
+    EXPECT_EQ (inside (e).buttonFlash().repeatsLeft, 1);
 }

@@ -83,24 +83,24 @@ TEST_F (ShownEditor, aChangeMessageShowsTheSlotNamesAndModifiedFlags)
     restoreHostStateWithSlotNames ("User/Drums/Kick", "Factory/Glue Factory");
     testing_support::pumpMessages (50);
 
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Kick ");
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Kick ");
 
     // Slot B reported modified: its flag arrives too and shows once B is the active slot.
     processor.setSlotInfo (1, "Factory/Glue Factory", true, true, { 0.1f, 0.2f });
     testing_support::pumpMessages (50);
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Kick ");
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Kick ");
 
-    click (e.slotBButton);
-    EXPECT_TRUE (e.slotBButton.selected);
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Glue Factory * ");
+    click (inside (e).slotBButton());
+    EXPECT_TRUE (inside (e).slotBButton().selected);
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Glue Factory * ");
 
     // Many messages before the update runs make one update with the latest names.
     for (auto* name : { "User/One", "User/Two", "User/Three" })
         processor.setSlotInfo (1, name, false, true, currentBaseline (1));
 
     testing_support::pumpMessages (50);
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Three ");
-    EXPECT_FALSE (e.pendingSlotUpdate.load());
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Three ");
+    EXPECT_FALSE (inside (e).pendingSlotUpdate().load());
 }
 
 TEST_F (ShownEditor, aChangeMessageThatArrivesWhileHiddenIsAppliedWhenTheWindowShowsAgain)
@@ -118,37 +118,37 @@ TEST_F (ShownEditor, aChangeMessageThatArrivesWhileHiddenIsAppliedWhenTheWindowS
     testing_support::pumpMessages (50);
 
     // Hidden: the update waits.
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " Default ");
-    EXPECT_TRUE (e.pendingSlotUpdate.load());
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Default ");
+    EXPECT_TRUE (inside (e).pendingSlotUpdate().load());
 
     // Shown again: the waiting update is applied at once, without another message.
     e.setVisible (true);
     EXPECT_TRUE (e.isTimerRunning());
-    EXPECT_EQ (e.presetDisplayButton.getButtonText(), " While Hidden ");
-    EXPECT_FALSE (e.pendingSlotUpdate.load());
+    EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " While Hidden ");
+    EXPECT_FALSE (inside (e).pendingSlotUpdate().load());
 }
 
 TEST_F (ShownEditor, theTimerStopsWhileTheWindowIsHiddenSoNothingMoves)
 {
     auto& e = *editor;
     float level = 0.8f;
-    e.inputMeter.setSources ([&level] { return level; }, [] { return true; });
+    inside (e).inputMeter().setSources ([&level] { return level; }, [] { return true; });
     testing_support::pumpMessages (300);
-    ASSERT_GT (e.inputMeter.displayLevel, 0.5f);
+    ASSERT_GT (inside (e).inputMeter().displayLevel, 0.5f);
 
     e.setVisible (false);
-    const auto shownLevel = e.inputMeter.displayLevel;
+    const auto shownLevel = inside (e).inputMeter().displayLevel;
     level = 0.1f;
     setPlain ("bypassOn", 1.0f);
     testing_support::pumpMessages (200);
-    EXPECT_EQ (e.inputMeter.displayLevel, shownLevel);
-    EXPECT_FALSE (e.bypassDimmer.isVisible());
+    EXPECT_EQ (inside (e).inputMeter().displayLevel, shownLevel);
+    EXPECT_FALSE (inside (e).bypassDimmer().isVisible());
 
     e.setVisible (true);
-    EXPECT_TRUE (e.bypassDimmer.isVisible());
+    EXPECT_TRUE (inside (e).bypassDimmer().isVisible());
     testing_support::pumpMessages (500);
-    EXPECT_LT (e.inputMeter.displayLevel, 0.2f);
-    e.inputMeter.clearSources();
+    EXPECT_LT (inside (e).inputMeter().displayLevel, 0.2f);
+    inside (e).inputMeter().clearSources();
 }
 
 TEST_F (ShownEditor, anIdleWindowRepaintsNothingOnceItHasSettled)
@@ -194,7 +194,7 @@ TEST_F (ShownEditor, aClickOnTheBareWindowTakesTheKeyboard)
     e.mouseDown (mouseEvent (e, bare, leftButton, bare));
     EXPECT_FALSE (e.hasKeyboardFocus (true));
     testing_support::pumpMessages (20);
-    EXPECT_FALSE (e.infoPanel.isVisible());
+    EXPECT_FALSE (inside (e).infoPanel().isVisible());
 }
 
 TEST_F (ShownEditor, panelsFadeInAndOutAndAQuickReopenStaysOpen)
@@ -205,13 +205,13 @@ TEST_F (ShownEditor, panelsFadeInAndOutAndAQuickReopenStaysOpen)
     const auto advance = [&] (juce::uint32 ms) { now += ms; e.tickAnimations (now); };
 
     e.setAdvancedPanelVisible (true);
-    EXPECT_TRUE (e.advancedPanel.isVisible());
+    EXPECT_TRUE (inside (e).advancedPanel().isVisible());
     advance (300);
-    EXPECT_EQ (e.advancedPanel.getAlpha(), 1.0f);
+    EXPECT_EQ (inside (e).advancedPanel().getAlpha(), 1.0f);
 
     // Hidden at once behind a fading picture of itself, so it takes no clicks meanwhile.
     e.setAdvancedPanelVisible (false);
-    EXPECT_FALSE (e.advancedPanel.isVisible());
+    EXPECT_FALSE (inside (e).advancedPanel().isVisible());
     EXPECT_TRUE (EditorTestAccess::isPanelFading (e));
     advance (100);
     EXPECT_TRUE (EditorTestAccess::isPanelFading (e));
@@ -219,8 +219,8 @@ TEST_F (ShownEditor, panelsFadeInAndOutAndAQuickReopenStaysOpen)
     // Opened again before the fade-out has ended: the ending fade must not hide it.
     e.setAdvancedPanelVisible (true);
     advance (400);
-    EXPECT_TRUE (e.advancedPanel.isVisible());
-    EXPECT_EQ (e.advancedPanel.getAlpha(), 1.0f);
+    EXPECT_TRUE (inside (e).advancedPanel().isVisible());
+    EXPECT_EQ (inside (e).advancedPanel().getAlpha(), 1.0f);
 
     // A closed panel opens with a fade from transparent, on the editor's clock.
     e.setAdvancedPanelVisible (false);
@@ -228,10 +228,10 @@ TEST_F (ShownEditor, panelsFadeInAndOutAndAQuickReopenStaysOpen)
     EXPECT_FALSE (EditorTestAccess::isPanelFading (e));
     e.toggleInfoPanel();
     e.setAdvancedPanelVisible (true);
-    EXPECT_EQ (e.advancedPanel.getAlpha(), 0.0f);
+    EXPECT_EQ (inside (e).advancedPanel().getAlpha(), 0.0f);
     advance (100);
-    EXPECT_NEAR (e.advancedPanel.getAlpha(), 0.5f, 0.01f);
+    EXPECT_NEAR (inside (e).advancedPanel().getAlpha(), 0.5f, 0.01f);
     advance (100);
-    EXPECT_EQ (e.advancedPanel.getAlpha(), 1.0f);
-    EXPECT_TRUE (e.infoPanel.isVisible());
+    EXPECT_EQ (inside (e).advancedPanel().getAlpha(), 1.0f);
+    EXPECT_TRUE (inside (e).infoPanel().isVisible());
 }

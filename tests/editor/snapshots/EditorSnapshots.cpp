@@ -8,6 +8,7 @@
 // It runs as a JUCE application, because states that need the keyboard focus put the editor in a
 // real window, and under Xvfb only an application may open one (xvfb-run without a display).
 
+#include "editor/EditorTestAccess.h"
 #include "editor/ScopedPresetHome.h"
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "editor/dialog/QelDialog.h"
@@ -72,7 +73,7 @@ namespace
     // the picture puts it there.
     void letCalloutsFadeIn (VortaneAudioProcessorEditor& editor)
     {
-        for (auto* box : { editor.presetCallout.getComponent(), editor.slotCallout.getComponent() })
+        for (auto* box : { inside (editor).presetCallout().getComponent(), inside (editor).slotCallout().getComponent() })
         {
             if (box != nullptr)
             {
@@ -114,7 +115,7 @@ namespace
         { "preset-menu", fillPresetStore, [] (VortaneAudioProcessor&, VortaneAudioProcessorEditor& editor)
             {
                 editor.loadPresetEntry ("User/Kick Room");
-                editor.expandedPresetGroups["Drums"] = false;
+                inside (editor).expandedPresetGroups()["Drums"] = false;
                 editor.showPresetMenu();
                 letCalloutsFadeIn (editor);
             } },
@@ -124,13 +125,13 @@ namespace
                 editor.showSavePresetDialog();
                 testing_support::pumpMessages (20);
 
-                if (auto* host = dynamic_cast<QelDialog::EmbeddedDialogHost*> (editor.topDialog.getComponent()))
+                if (auto* host = dynamic_cast<QelDialog::EmbeddedDialogHost*> (inside (editor).topDialog().getComponent()))
                     if (auto* content = dynamic_cast<QelDialog::TextInputContent*> (host->content.get()))
                         testing_support::typeInto (content->textEditor, "Kick Room Tight");
             } },
         { "slot-menu", {}, [] (VortaneAudioProcessor&, VortaneAudioProcessorEditor& editor)
             {
-                editor.showSlotMenu (0, editor.slotAButton);
+                editor.showSlotMenu (0, inside (editor).slotAButton());
                 letCalloutsFadeIn (editor);
             } },
         { "bypassed", {}, [] (VortaneAudioProcessor& processor, VortaneAudioProcessorEditor&)

@@ -66,7 +66,7 @@ struct OnScreen : editortest::EditorFixture
         return [this] (int r, juce::String t) { results.emplace_back (r, t); };
     }
 
-    EmbeddedDialogHost* top() const { return dynamic_cast<EmbeddedDialogHost*> (editor->topDialog.getComponent()); }
+    EmbeddedDialogHost* top() const { return dynamic_cast<EmbeddedDialogHost*> (inside (*editor).topDialog().getComponent()); }
 
     TextInputContent& textContent() const { return dynamic_cast<TextInputContent&> (*top()->content); }
 
@@ -98,12 +98,12 @@ TEST_F (OnScreen, theNameDialogOpensWithItsTextSelectedAndAcceptsOnReturn)
 
     // Escape belongs to the field while it has the focus: the dialog stays.
     EXPECT_TRUE (press (escapeKey));
-    EXPECT_EQ (editor->dialogCount, 1);
+    EXPECT_EQ (inside (*editor).dialogCount(), 1);
     EXPECT_TRUE (results.empty());
 
     EXPECT_TRUE (press (returnKey));
     EXPECT_EQ (results, (Results { { 1, "Snap" } }));
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
     EXPECT_FALSE (VortaneAudioProcessorEditor::isTextEditorFocused());
 }
 
@@ -120,7 +120,7 @@ TEST_F (OnScreen, escapeCancelsOnceTheFocusHasLeftTheField)
 
     EXPECT_TRUE (press (escapeKey));
     EXPECT_EQ (results, (Results { { 0, "Kick" } }));
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
 }
 
 TEST_F (OnScreen, aMultiLineFieldTakesReturnAndCtrlReturnAccepts)
@@ -138,7 +138,7 @@ TEST_F (OnScreen, aMultiLineFieldTakesReturnAndCtrlReturnAccepts)
 
     EXPECT_TRUE (press (ctrlReturnKey));
     EXPECT_EQ (results, (Results { { 1, "one\nt" } }));
-    EXPECT_EQ (editor->dialogCount, 0);
+    EXPECT_EQ (inside (*editor).dialogCount(), 0);
 }
 
 TEST_F (OnScreen, aConfirmDialogKeepsTheFocusOnItsHostAndPassesOtherKeysOn)
@@ -207,7 +207,7 @@ TEST_F (OnScreen, typingReachesTheNameDialogWhereverTheWindowsFocusWent)
         results.clear();
         c.moveFocus();
         pumpMessages (50);
-        ASSERT_EQ (editor->dialogCount, 1);
+        ASSERT_EQ (inside (*editor).dialogCount(), 1);
 
         auto& field = textContent().textEditor;
 
@@ -223,11 +223,11 @@ TEST_F (OnScreen, typingReachesTheNameDialogWhereverTheWindowsFocusWent)
         EXPECT_EQ (field.getText(), "Snare");
         press (returnKey);
         EXPECT_EQ (results, (Results { { 1, "Snare" } }));
-        EXPECT_EQ (editor->dialogCount, 0);
+        EXPECT_EQ (inside (*editor).dialogCount(), 0);
 
         // Back to where the next case starts: the window focused, its dialogs closed.
-        while (editor->dialogCount > 0)
-            editor->removeDialog (editor->topDialog.getComponent());
+        while (inside (*editor).dialogCount() > 0)
+            editor->removeDialog (inside (*editor).topDialog().getComponent());
 
         other.giveFocusTo (window->getNativeHandle());
     }

@@ -70,19 +70,19 @@ TEST_F (OnScreenMenus, theShortcutKeyTable)
     const auto alt = juce::ModifierKeys::altModifier;
 
     const std::vector<Row> rows {
-        { "I opens the advanced panel", letter ('i'), true, [&] { return editor->advancedPanel.isVisible() && editor->advancedToggleButton.getToggleState(); } },
-        { "Shift+I closes it", letter ('I', shift), true, [&] { return ! editor->advancedPanel.isVisible() && ! editor->advancedToggleButton.getToggleState(); } },
+        { "I opens the advanced panel", letter ('i'), true, [&] { return inside (*editor).advancedPanel().isVisible() && inside (*editor).advancedToggleButton().getToggleState(); } },
+        { "Shift+I closes it", letter ('I', shift), true, [&] { return ! inside (*editor).advancedPanel().isVisible() && ! inside (*editor).advancedToggleButton().getToggleState(); } },
         { "C copies A to B", letter ('c'), true, [&] { juce::String a, b; processor.getSlotPresetNames (a, b); return b == "Factory/Glue Factory"; } },
-        { "A switches to B", letter ('A', shift), true, [&] { return ! processor.isStateA && editor->slotBButton.selected && ! editor->slotAButton.selected; } },
-        { "Ctrl+Alt+A switches back", letter ('a', ctrl | alt), true, [&] { return processor.isStateA && editor->slotAButton.selected && ! editor->slotBButton.selected; } },
+        { "A switches to B", letter ('A', shift), true, [&] { return ! processor.isStateA && inside (*editor).slotBButton().selected && ! inside (*editor).slotAButton().selected; } },
+        { "Ctrl+Alt+A switches back", letter ('a', ctrl | alt), true, [&] { return processor.isStateA && inside (*editor).slotAButton().selected && ! inside (*editor).slotBButton().selected; } },
         { "B bypasses in one gesture", letter ('b'), true, [&] { return plain ("bypassOn") > 0.5f && recorder.isOneGesture ("bypassOn"); } },
         { "B again ends the bypass", letter ('b'), true, [&] { return plain ("bypassOn") < 0.5f; } },
         { "Shift+Right steps on", shiftRight, true, [&] { return activeName() == "Factory/Punchy Pancakes"; } },
         { "Shift+Left steps back", shiftLeft, true, [&] { return activeName() == "Factory/Glue Factory"; } },
         { "Right alone does nothing", plainRight, false, [&] { return activeName() == "Factory/Glue Factory"; } },
         { "P opens the preset menu", letter ('p'), true, [&] { return presetBox (*editor) != nullptr; } },
-        { "P again closes it", letter ('P', shift), true, [&] { return editor->presetCallout == nullptr; } },
-        { "and P at once does not reopen it", letter ('p'), true, [&] { return editor->presetCallout == nullptr; } },
+        { "P again closes it", letter ('P', shift), true, [&] { return inside (*editor).presetCallout() == nullptr; } },
+        { "and P at once does not reopen it", letter ('p'), true, [&] { return inside (*editor).presetCallout() == nullptr; } },
     };
 
     for (const auto& row : rows)
@@ -101,11 +101,11 @@ TEST_F (OnScreenMenus, theShortcutKeyTable)
     for (auto key : { letter ('i'), letter ('a'), letter ('b'), letter ('c'), letter ('p'), shiftRight, shiftLeft })
         EXPECT_FALSE (press (key)) << key.getTextDescription();
 
-    EXPECT_FALSE (editor->advancedPanel.isVisible());
+    EXPECT_FALSE (inside (*editor).advancedPanel().isVisible());
     EXPECT_TRUE (processor.isStateA);
     EXPECT_EQ (plain ("bypassOn"), 0.0f);
     EXPECT_EQ (activeName(), nameBefore);
-    EXPECT_EQ (editor->presetCallout, nullptr);
+    EXPECT_EQ (inside (*editor).presetCallout(), nullptr);
     processor.uiShortcutsEnabled = true;
 
     // While the name field has the focus the letters are text, not commands. A minute on, the
@@ -123,9 +123,9 @@ TEST_F (OnScreenMenus, theShortcutKeyTable)
     EXPECT_EQ (dialog->textEditor.getText(), "abcip");
     EXPECT_TRUE (processor.isStateA);
     EXPECT_EQ (plain ("bypassOn"), 0.0f);
-    EXPECT_FALSE (editor->advancedPanel.isVisible());
-    EXPECT_EQ (editor->presetCallout, nullptr);
-    EXPECT_EQ (editor->dialogCount, 1);
+    EXPECT_FALSE (inside (*editor).advancedPanel().isVisible());
+    EXPECT_EQ (inside (*editor).presetCallout(), nullptr);
+    EXPECT_EQ (inside (*editor).dialogCount(), 1);
 
     editor->removeDialog (topHost (*editor));
 }
@@ -141,11 +141,11 @@ TEST_F (OnScreenMenus, closingTheWindowWithAMenuOpenOrDismissedIsClean)
             if (menu == Menu::preset)
                 editor->showPresetMenu();
             else
-                editor->showSlotMenu (1, editor->slotBButton);
+                editor->showSlotMenu (1, inside (*editor).slotBButton());
 
             settle (200);   // shown, faded in and modal
 
-            juce::Component* raw = menu == Menu::preset ? editor->presetCallout.getComponent() : editor->slotCallout.getComponent();
+            juce::Component* raw = menu == Menu::preset ? inside (*editor).presetCallout().getComponent() : inside (*editor).slotCallout().getComponent();
             ASSERT_NE (raw, nullptr);
             ASSERT_TRUE (raw->isShowing());
             ASSERT_TRUE (raw->isCurrentlyModal());
