@@ -257,30 +257,84 @@ TEST (PresetFiles, hostileFilesChangeNothing)
     EXPECT_FALSE (store.loading.load() || store.applying.load());
 }
 
-TEST (PresetFiles, saveFailuresReportTheirCodeAndLeaveNoTemporaryFile)
+// Every save failure that can be brought about, one row each: what makes the save fail, the code
+// it reports and its message. A failed save leaves every file as it was and no temporary file.
+TEST (PresetFiles, everySaveFailureReportsItsCodeAndMessageAndChangesNoFile)
 {
-    Store store;
-    const auto user = store.manager->getUserFolder();
+    const char* const emptyName = "Preset name cannot be empty.";
+    const char* const intoFactory = "Cannot save into Factory.";
+    const char* const invalidName = "Preset name is invalid.";
+    const char* const noFolder = "Failed to create preset parent directory.";
 
-    ASSERT_TRUE (user.getChildFile ("Folder.qel/inside.txt").create().wasOk());
-    ASSERT_TRUE (store.manager->getPresetRoot().getChildFile ("Blocked").create().wasOk());
+    using Save = std::function<PresetSaveResult (Store&)>;
+    const auto byName = [] (juce::String name) -> Save
+    {
+        return [name] (Store& store) { return store.manager->savePresetByName (name); };
+    };
+    const auto toFile = [] (std::function<juce::File (Store&)> target) -> Save
+    {
+        return [target] (Store& store) { return store.manager->savePresetFile (target (store)); };
+    };
 
-    struct Case { juce::File target; int code; const char* message; };
+    struct Case
+    {
+        const char* what;
+        std::function<void (Store&)> arrange;
+        Save save;
+        PresetSaveCode code;
+        const char* message;
+        bool withoutApplicationData = false;
+    };
+
     const Case cases[] {
-        { user.getChildFile ("Folder.qel"), 6, "Failed to replace preset target with temporary file." },
-        { store.manager->getPresetRoot().getChildFile ("Blocked/x.qel"), 2, "Failed to create preset parent directory." },
-        { juce::File(), 2, "Failed to create preset parent directory." },
+        { "an empty name",                   {}, byName (""),                        PresetSaveCode::invalidName, emptyName },
+        { "a blank name",                    {}, byName ("   "),                     PresetSaveCode::invalidName, emptyName },
+        { "a factory preset's name",         {}, byName ("Factory/Default"),         PresetSaveCode::invalidName, intoFactory },
+        { "the factory folder in any case",  {}, byName ("  factory/mine"),          PresetSaveCode::invalidName, intoFactory },
+        { "a name leading up a folder",      {}, byName ("../x"),                    PresetSaveCode::invalidName, invalidName },
+        { "a way round into the factory",    {}, byName ("../Factory/Default"),      PresetSaveCode::invalidName, invalidName },
+        { "a name leading out of the store", {}, byName ("Sub/../../../../outside"), PresetSaveCode::invalidName, invalidName },
+        { "a full path outside the user folder", {},
+          [] (Store& store) { return store.manager->savePresetByName (store.applicationData.getChildFile ("outside.qel").getFullPathName()); },
+          PresetSaveCode::invalidName, invalidName },
+        { "a folder where the file goes",
+          [] (Store& store) { EXPECT_TRUE (store.manager->getUserFolder().getChildFile ("Folder.qel/inside.txt").create().wasOk()); },
+          toFile ([] (Store& store) { return store.manager->getUserFolder().getChildFile ("Folder.qel"); }),
+          PresetSaveCode::notCommitted, "Failed to replace preset target with temporary file." },
+        { "a file where the folder goes",
+          [] (Store& store) { EXPECT_TRUE (store.manager->getPresetRoot().getChildFile ("Blocked").create().wasOk()); },
+          toFile ([] (Store& store) { return store.manager->getPresetRoot().getChildFile ("Blocked/x.qel"); }),
+          PresetSaveCode::noFolder, noFolder },
+        { "no target file",                  {}, toFile ([] (Store&) { return juce::File(); }), PresetSaveCode::noFolder, noFolder },
+        { "no application-data folder",      {}, byName ("Mine"),                    PresetSaveCode::noFolder, noFolder, true },
+    };
+
+    const auto filesBelow = [] (const juce::File& folder)
+    {
+        juce::StringArray files;
+        if (folder != juce::File())
+            for (const auto& file : folder.findChildFiles (juce::File::findFilesAndDirectories, true))
+                files.add (file.getFullPathName() + " " + juce::String (file.getSize()));
+        files.sort (false);
+        return files;
     };
 
     for (const auto& c : cases)
     {
-        const auto result = store.manager->savePresetFile (c.target);
-        EXPECT_EQ (result.code, c.code) << c.target.getFullPathName();
-        EXPECT_EQ (result.message, c.message) << c.target.getFullPathName();
-    }
+        SCOPED_TRACE (c.what);
+        Store store { c.withoutApplicationData ? juce::File() : Store::freshFolder() };
+        if (c.arrange)
+            c.arrange (store);
+        const auto before = filesBelow (store.applicationData);
 
-    EXPECT_TRUE (user.getChildFile ("Folder.qel/inside.txt").existsAsFile());
-    EXPECT_TRUE (Store::temporaryFilesBelow (store.applicationData).isEmpty());
+        const auto result = c.save (store);
+        EXPECT_EQ (result.code, (int) c.code);
+        EXPECT_FALSE (result.succeeded());
+        EXPECT_EQ (result.message, c.message);
+
+        EXPECT_EQ (filesBelow (store.applicationData), before);
+        EXPECT_TRUE (Store::temporaryFilesBelow (store.applicationData).isEmpty());
+    }
 }
 
 TEST (PresetFiles, saveReplacesAnExistingFileWhole)

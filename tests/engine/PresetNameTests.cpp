@@ -134,35 +134,6 @@ TEST (PresetNames, resolvingNames)
     }
 }
 
-TEST (PresetNames, saveByNameRefusesBadNames)
-{
-    Store store;
-    const auto outside = store.applicationData.getChildFile ("outside.qel");
-
-    struct Case { juce::String name; int code; const char* message; };
-    const Case cases[] {
-        { "",                         1, "Preset name cannot be empty." },
-        { "   ",                      1, "Preset name cannot be empty." },
-        { "Factory/Default",          1, "Cannot save into Factory." },
-        { "  factory/mine",           1, "Cannot save into Factory." },
-        { "../x",                     1, invalidText },
-        { "../Factory/Default",       1, invalidText },
-        { "Sub/../../../../outside",  1, invalidText },
-        { outside.getFullPathName(),  1, invalidText },
-    };
-
-    for (const auto& c : cases)
-    {
-        const auto result = store.manager->savePresetByName (c.name);
-        EXPECT_EQ (result.code, c.code) << c.name;
-        EXPECT_EQ (result.message, c.message) << c.name;
-    }
-
-    EXPECT_FALSE (outside.exists());
-    EXPECT_FALSE (store.manager->getPresetRoot().getChildFile ("x.qel").exists());
-    EXPECT_TRUE (store.manager->getUserFolder().findChildFiles (juce::File::findFilesAndDirectories, true).isEmpty());
-}
-
 TEST (PresetNames, saveByNameWritesIntoTheUserFolder)
 {
     Store store;

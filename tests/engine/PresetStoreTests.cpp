@@ -253,9 +253,7 @@ TEST (PresetStore, withoutAnApplicationDataFolderNothingIsCreatedAndEverythingFa
     EXPECT_EQ (store.manager->resolvePresetFile ("Factory/Default"), juce::File());
     EXPECT_FALSE (store.manager->writeFactoryPreset ("Default.qel", PresetManager::getFactoryPresetXml ("Default.qel"), true));
 
-    const auto saved = store.manager->savePresetByName ("Mine");
-    EXPECT_EQ (saved.code, 2);
-    EXPECT_EQ (saved.message, "Failed to create preset parent directory.");
+    EXPECT_FALSE (store.manager->savePresetByName ("Mine").succeeded());
     EXPECT_FALSE (juce::File ("/Mine.qel").exists());
     EXPECT_FALSE (juce::File ("/User").exists());
 }
