@@ -27,6 +27,23 @@ namespace
              * C::makeHighPass (fs, 12.0f, 0.707f)->getMagnitudeForFrequency (f, fs)
              * C::makeLowPass (fs, juce::jmin (0.49f * (float) fs, 20000.0f), 0.7f)->getMagnitudeForFrequency (f, fs);
     }
+
+    /** The chain's gain for a sine far below the pedal threshold, measured over the second second. */
+    double measuredGain (double fs, float sensitivity, float hpf, float lpf, float placement, double frequency)
+    {
+        VortaneAudioProcessor p;
+        setParam (p, ParamIds::pedalSensitivity, sensitivity);
+        setParam (p, ParamIds::hpfHz, hpf);
+        setParam (p, ParamIds::lpfHz, lpf);
+        setParam (p, ParamIds::filterPlacement, placement);
+        prepare (p, fs, 512);
+
+        const auto length = (int) fs * 2;
+        const auto output = run (p, sine (2, length, fs, frequency, 1.0e-4f), 512);
+        const auto cycles = std::floor ((length / 2) * frequency / fs);
+        const auto end = length / 2 + (int) std::round (cycles * fs / frequency);
+        return amplitudeAt (output, 1, length / 2, end, fs, frequency) / 1.0e-4;
+    }
 }
 
 //==================================================================================================
@@ -50,18 +67,7 @@ TEST (SignalChainResponse, smallSignalGainMatchesTheFiltersAndMakeup)
     {
         SCOPED_TRACE (testing::Message() << c.fs << " Hz, sens " << c.sensitivity << ", hpf " << c.hpf
                                          << ", lpf " << c.lpf << ", at " << c.frequency);
-        VortaneAudioProcessor p;
-        setParam (p, ParamIds::pedalSensitivity, c.sensitivity);
-        setParam (p, ParamIds::hpfHz, c.hpf);
-        setParam (p, ParamIds::lpfHz, c.lpf);
-        setParam (p, ParamIds::filterPlacement, c.placement);
-        prepare (p, c.fs, 512);
-
-        const auto length = (int) c.fs * 2;
-        const auto output = run (p, sine (2, length, c.fs, c.frequency, 1.0e-4f), 512);
-        const auto cycles = std::floor ((length / 2) * c.frequency / c.fs);
-        const auto end = length / 2 + (int) std::round (cycles * c.fs / c.frequency);
-        const auto measured = amplitudeAt (output, 1, length / 2, end, c.fs, c.frequency) / 1.0e-4;
+        const auto measured = measuredGain (c.fs, c.sensitivity, c.hpf, c.lpf, c.placement, c.frequency);
 
         const auto userCutoff = juce::jmin ((double) c.lpf, 0.49 * c.fs);
         const auto expected = juce::Decibels::decibelsToGain (3.0 + 0.9 * c.sensitivity) * 1.8
@@ -73,10 +79,25 @@ TEST (SignalChainResponse, smallSignalGainMatchesTheFiltersAndMakeup)
     }
 }
 
-TEST (SignalChainResponse, userCutoffIsThreeDecibelsDown)
+TEST (SignalChainResponse, aUserFilterSetToTheToneTakesItThreeDecibelsDown)
 {
-    EXPECT_NEAR (juce::Decibels::gainToDecibels (butterworthHighPass (1000.0, 1000.0, 48000.0)), -3.0103, 1.0e-3);
-    EXPECT_NEAR (juce::Decibels::gainToDecibels (butterworthLowPass (1000.0, 1000.0, 44100.0)), -3.0103, 1.0e-3);
+    // Moving one user filter onto the tone's frequency lowers the chain's gain there by 3 dB,
+    // whichever filter it is and wherever the filters sit.
+    struct Case { double fs; float hpf, lpf, placement; };
+    const Case cases[] {
+        { 48000.0, 1000.0f, 20000.0f, 0.0f },
+        { 48000.0, 1000.0f, 20000.0f, 1.0f },
+        { 44100.0, 10.0f, 1000.0f, 0.0f },
+        { 44100.0, 10.0f, 1000.0f, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << c.fs << " Hz, hpf " << c.hpf << ", lpf " << c.lpf << ", placement " << c.placement);
+        const auto open = measuredGain (c.fs, 5.0f, 10.0f, 20000.0f, c.placement, 1000.0);
+        const auto atCutoff = measuredGain (c.fs, 5.0f, c.hpf, c.lpf, c.placement, 1000.0);
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (atCutoff / open), -3.0103, 0.02);
+    }
 }
 
 TEST (SignalChainIdentity, mixZeroAndSettledBypassGiveTheDryInputBitForBit)

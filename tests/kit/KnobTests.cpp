@@ -64,11 +64,10 @@ namespace
     bool isGreen (juce::Colour c) { return c.getGreen() > 200 && c.getRed() < 60 && c.getAlpha() > 200; }
 }
 
-TEST_F (KnobFixture, startsWithoutTextBoxAndWithTheStandardDragDistances)
+TEST_F (KnobFixture, showsNoValueBox)
 {
-    EXPECT_EQ (knob.getTextBoxPosition(), juce::Slider::NoTextBox);
-    EXPECT_EQ (knob.dragPixels, 500);
-    EXPECT_EQ (knob.fineDragPixels, 4000);
+    // A knob shows its value by its angle alone: the slider holds no text box.
+    EXPECT_EQ (knob.getNumChildComponents(), 0);
 }
 
 TEST_F (KnobFixture, fullRangeIsFiveHundredPixelsAndFourThousandWithShift)

@@ -82,10 +82,6 @@ TEST (EphemeralOverlay, degenerateFlashRunsOneMillisecondPulseAtFullPeak)
 {
     EphemeralOverlay overlay;
     overlay.flash (0, 0, 2.0f, 0);
-    EXPECT_EQ (overlay.fadeInMs, 1);
-    EXPECT_EQ (overlay.fadeOutMs, 1);
-    EXPECT_EQ (overlay.repeatsLeft, 1);
-    EXPECT_EQ (overlay.peakAlpha, 1.0f);
 
     runTimeline (overlay, { { 0, 0.0f, true }, { 1, 1.0f, true }, { 2, 0.0f, false } });
 }
