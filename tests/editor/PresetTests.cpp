@@ -266,7 +266,8 @@ TEST_F (Presets, aLoadRecordsTheTrimmedNameFlashesAndTakesAFreshBaseline)
     // The display flashes, also when the same preset loads again; the controls follow at once.
     EXPECT_TRUE (inside (e).presetLoadFlash().isVisible());
     EXPECT_EQ (inside (e).presetLoadFlash().getBounds(), inside (e).presetDisplayButton().getBounds());
-    EXPECT_EQ (inside (e).presetLoadFlash().peakAlpha, 0.4f);
+    e.tickAnimations (inside (e).presetLoadFlash().startMs + 50);
+    EXPECT_FLOAT_EQ (inside (e).presetLoadFlash().getAlpha(), 0.4f) << "the flash at its height";
     runFlashOut();
     ASSERT_FALSE (inside (e).presetLoadFlash().isVisible());
 
