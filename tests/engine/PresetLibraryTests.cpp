@@ -23,8 +23,17 @@ TEST (PresetLibrary, factoryPresetsAreTheNamesInTheFactoryFolderAndABlankNameIsT
                                       std::pair { "", "Factory/Default" }, std::pair { "Kick", "Kick" } })
         EXPECT_EQ (PresetLibrary::nameOrDefault (name), kept) << "'" << name << "'";
 
-    EXPECT_EQ (PresetLibrary::factoryFolder, "Factory");
     EXPECT_TRUE (PresetLibrary::isFactoryPreset (PresetLibrary::defaultPresetPath));
+
+    // A listed preset counts as a factory one exactly when its file lies in the store's "Factory" folder.
+    PresetTest::Store store;
+    ASSERT_EQ (store.manager->savePresetByName ("Kick").code, 0);
+    const auto factoryFiles = store.manager->getPresetRoot().getChildFile ("Factory");
+    const auto listed = store.manager->listPresets();
+    ASSERT_GT (listed.size(), 1);
+
+    for (const auto& name : listed)
+        EXPECT_EQ (PresetLibrary::isFactoryPreset (name), store.manager->resolvePresetFile (name).isAChildOf (factoryFiles)) << name;
 }
 
 namespace
