@@ -27,19 +27,6 @@ struct ActiveSlot : MenuFixture
         ASSERT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Default ");
     }
 
-    /** The state a host saved with B active, restored as a host reloads a project. */
-    void restoreStateWithBActive()
-    {
-        VortaneAudioProcessor saved;
-        saved.prepareToPlay (48000.0, 512);
-        juce::MemoryBlock state;
-        processor.getStateInformation (state);
-        saved.setStateInformation (state.getData(), (int) state.getSize());
-        saved.selectSlotB();
-        saved.getStateInformation (state);
-        processor.setStateInformation (state.getData(), (int) state.getSize());
-    }
-
     /** The preset rows of the open menu that carry the tick. */
     juce::StringArray tickedRows()
     {

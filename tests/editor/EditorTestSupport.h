@@ -4,6 +4,7 @@
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "editor/ScopedPresetHome.h"
+#include "support/HostState.h"
 #include "support/MessagePump.h"
 #include "support/MouseEvents.h"
 
@@ -221,6 +222,17 @@ namespace editortest
         {
             auto& p = parameter (parameterID);
             p.setValueNotifyingHost (p.convertTo0to1 (value));
+        }
+
+        /** This processor's state as another instance saved it with B active, restored as a host
+            reloads a project: the slots stay, B becomes the active one. */
+        void restoreStateWithBActive()
+        {
+            VortaneAudioProcessor saved;
+            saved.prepareToPlay (48000.0, 512);
+            testing_support::restoreState (saved, testing_support::saveState (processor));
+            saved.selectSlotB();
+            testing_support::restoreState (processor, testing_support::saveState (saved));
         }
 
         ScopedPresetHome home;

@@ -283,17 +283,7 @@ TEST_F (PresetFlows, theOverwriteAnswerSavesTheSlotItWasAskedAbout)
     };
 
     const std::vector<Case> cases {
-        { "a host restores a state with B active", [this]
-          {
-              VortaneAudioProcessor other;
-              other.prepareToPlay (48000.0, 512);
-              juce::MemoryBlock state;
-              processor.getStateInformation (state);
-              other.setStateInformation (state.getData(), (int) state.getSize());
-              other.selectSlotB();
-              other.getStateInformation (state);
-              processor.setStateInformation (state.getData(), (int) state.getSize());
-          } },
+        { "a host restores a state with B active", [this] { restoreStateWithBActive(); } },
         { "a second editor switches to B", [this]
           {
               VortaneAudioProcessorEditor second (processor);

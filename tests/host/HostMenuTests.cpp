@@ -247,11 +247,12 @@ struct HostedEditor
     std::unique_ptr<juce::DocumentWindow> window;
 };
 
-/** The normalised value of a parameter after the engine has loaded a factory preset. */
-float engineValueAfterLoading (const juce::String& presetFileName, const juce::String& parameterID)
+/** The normalised value that a preset document gives a parameter, as the engine reads it; -1 when
+    the document or the parameter is missing. */
+float engineValueIn (const juce::String& presetXml, const juce::String& parameterID)
 {
     VortaneAudioProcessor engine;
-    const auto xml = juce::parseXML (PresetManager::getFactoryPresetXml (presetFileName));
+    const auto xml = juce::parseXML (presetXml);
     auto* param = xml != nullptr ? xml->getChildByAttribute ("id", parameterID) : nullptr;
     auto* parameter = engine.valueTreeState.getParameter (parameterID);
 
@@ -259,6 +260,12 @@ float engineValueAfterLoading (const juce::String& presetFileName, const juce::S
         return -1.0f;
 
     return parameter->convertTo0to1 ((float) param->getDoubleAttribute ("value"));
+}
+
+/** The normalised value of a parameter after the engine has loaded a factory preset. */
+float engineValueAfterLoading (const juce::String& presetFileName, const juce::String& parameterID)
+{
+    return engineValueIn (PresetManager::getFactoryPresetXml (presetFileName), parameterID);
 }
 
 } // namespace
@@ -342,14 +349,7 @@ TEST (HostMenus, aUserPresetIsSavedUnderTheNameTypedIntoTheSaveDialog)
 
     ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile(); })) << saved.getFullPathName();
 
-    const auto xml = juce::parseXML (saved);
-    ASSERT_NE (xml, nullptr);
-    auto* vedoParam = xml->getChildByAttribute ("id", "vedoPedalVedo");
-    ASSERT_NE (vedoParam, nullptr);
-
-    VortaneAudioProcessor engine;
-    auto* engineVedo = engine.valueTreeState.getParameter ("vedoPedalVedo");
-    EXPECT_NEAR (engineVedo->convertTo0to1 ((float) vedoParam->getDoubleAttribute ("value")), 0.8125f, 1.0e-3f);
+    EXPECT_NEAR (engineValueIn (saved.loadFileAsString(), "vedoPedalVedo"), 0.8125f, 1.0e-3f);
 }
 
 TEST (HostMenus, theSaveDialogTakesTypingAfterTheFocusHasLeftTheWindowAndComeBack)
@@ -480,13 +480,7 @@ TEST (HostMenus, overwriteAnsweredAfterTheAKeyWritesTheSlotThatWasSaved)
 
     ASSERT_TRUE (pumpUntil ([&] { return asked.loadFileAsString() != older; })) << "nothing was written";
 
-    const auto xml = juce::parseXML (asked);
-    ASSERT_NE (xml, nullptr);
-    auto* vedoParam = xml->getChildByAttribute ("id", "vedoPedalVedo");
-    ASSERT_NE (vedoParam, nullptr);
-    VortaneAudioProcessor engine;
-    auto* engineVedo = engine.valueTreeState.getParameter ("vedoPedalVedo");
-    EXPECT_NEAR (engineVedo->convertTo0to1 ((float) vedoParam->getDoubleAttribute ("value")), 0.8125f, 1.0e-3f)
+    EXPECT_NEAR (engineValueIn (asked.loadFileAsString(), "vedoPedalVedo"), 0.8125f, 1.0e-3f)
         << "the file holds another slot's settings";
 
     const auto state = pluginState (*hosted.plugin);
