@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
+#include <string>
 
 namespace editortest
 {
@@ -20,9 +22,16 @@ namespace editortest
                 previousHome = previous;
             }
 
-            folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                         .getNonexistentChildFile ("vortane-editor-home-", "", false);
-            folder.createDirectory();
+            // mkdtemp makes the folder under a name no other test process can take at the same
+            // moment; a name that was merely unused when looked at could be shared, and then
+            // deleted under the other process's feet.
+            auto pattern = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                               .getChildFile ("vortane-editor-home-XXXXXX").getFullPathName().toStdString();
+            folder = juce::File (::mkdtemp (pattern.data()) != nullptr ? juce::String (pattern) : juce::String());
+            jassert (folder.isDirectory());
+
+            // Open to other users as an ordinary folder is: some tests act as an unprivileged user.
+            ::chmod (pattern.c_str(), 0755);
             ::setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
         }
 
