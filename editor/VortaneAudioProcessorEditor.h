@@ -27,7 +27,6 @@
 #include <vector>
 
 class PresetManager;
-enum class PresetDeleteResult;
 class InfoKeyListener;
 class TransparentCalloutLookAndFeel;
 
@@ -152,6 +151,7 @@ public:
 
     // Preset navigation, loading and display
     void loadPresetEntry (const juce::String& path);
+    void flashPresetDisplay();
     void stepPreset (int direction);
     juce::String findFallbackPreset();
     bool presetFileExists (const juce::String& path) const;
@@ -187,11 +187,10 @@ public:
     static void handleSavePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
                                         juce::String text, SaveRequest request);
     void savePresetNamed (juce::String name, const SaveRequest& request);
-    void nameInactiveSlotAfterSave (const SaveRequest& request, const juce::String& path);
     void showDeletePresetDialog();
     static void handleDeletePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
-                                          const juce::String& confirmedName);
-    void reportUndeletedPreset (PresetDeleteResult reason, const juce::String& name);
+                                          int slot, const juce::String& confirmedName);
+    void showDeleteOutcome (const PresetDeleteOutcome& outcome);
 
     // A/B slot menu
     void showSlotMenu (int slot, BarButton& button);

@@ -2,7 +2,6 @@
 
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "editor/dialog/QelDialog.h"
-#include "engine/ParameterState.h"
 #include "engine/PresetManager.h"
 
 namespace
@@ -13,12 +12,6 @@ const juce::String deleteTitle { "Delete Preset" };
 void showMessage (juce::Component* editor, const juce::String& title, const juce::String& message)
 {
     QelDialog::showConfirmDialog (editor, title, message, "OK", {}, [] (int) {});
-}
-
-void showSaveFailure (juce::Component* editor, int code)
-{
-    const auto text = describeSaveFailure (code);
-    showMessage (editor, text.title, text.message);
 }
 } // namespace
 
@@ -76,7 +69,8 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
 
     if (name.isEmpty())
     {
-        showSaveFailure (self, (int) PresetSaveCode::invalidName);
+        const auto refusal = describeSaveFailure ((int) PresetSaveCode::invalidName);
+        showMessage (self, refusal.title, refusal.message);
         self->repaint();
         return;
     }
@@ -107,41 +101,19 @@ void VortaneAudioProcessorEditor::savePresetNamed (juce::String name, const Save
     if (presetManager == nullptr)
         return;
 
-    const auto saved = presetManager->savePresetByName (name, request.settings);
+    const auto outcome = audioProcessor.saveSlotAsPreset (request.slot, name, request.settings);
 
-    if (saved.succeeded())
+    if (outcome.hasMessage())
     {
-        refreshPresetList();
-
-        if (request.slot == audioProcessor.getActiveSlot())
-            loadPresetEntry (PresetLibrary::userPrefix + name);
-        else
-            nameInactiveSlotAfterSave (request, PresetLibrary::userPrefix + name);
-
+        showMessage (this, outcome.title, outcome.message);
         return;
     }
 
-    showSaveFailure (this, saved.code);
-}
+    refreshPresetList();
 
-void VortaneAudioProcessorEditor::nameInactiveSlotAfterSave (const SaveRequest& request, const juce::String& path)
-{
-    // The saved slot is no longer live, so it is not loaded over what plays now: it takes the
-    // preset's name and the saved values as its baseline, and shows as modified on its return only
-    // if what it holds differs from them.
-    std::vector<float> baseline ((size_t) numComparedParams, 0.0f);
+    if (request.slot == audioProcessor.getActiveSlot())
+        flashPresetDisplay();
 
-    for (int i = 0; i < numComparedParams; ++i)
-    {
-        if (auto* parameter = comparedParams[i])
-        {
-            const auto stored = ParameterState::readStoredValue (request.settings, parameter->getParameterID());
-            baseline[(size_t) i] = stored.has_value() ? juce::jlimit (0.0f, 1.0f, parameter->convertTo0to1 ((float) *stored))
-                                                      : parameter->getDefaultValue();
-        }
-    }
-
-    audioProcessor.setSlotInfo (request.slot, path, false, true, baseline);
     refreshPresetDisplay();
 }
 
@@ -154,26 +126,26 @@ void VortaneAudioProcessorEditor::showDeletePresetDialog()
     if (! presetListLoaded)
         refreshPresetList();
 
-    const auto name = slotPresetName (audioProcessor.getActiveSlot());
-    const auto allowed = presetManager->checkPresetDelete (name);
+    const auto slot = audioProcessor.getActiveSlot();
+    const auto allowed = audioProcessor.checkSlotPresetDelete (slot);
 
-    if (allowed != PresetDeleteResult::deleted)
+    if (allowed.result != PresetDeleteResult::deleted)
     {
-        reportUndeletedPreset (allowed, name);
+        showDeleteOutcome (allowed);
         return;
     }
 
-    // The answer deletes the preset that was asked about, whatever the slot holds by then.
-    QelDialog::showConfirmDialog (this, deleteTitle, "Are you sure you want to permanently delete\n\"" + name + "\"?",
+    // The answer deletes the preset that was asked about, whatever the slots hold by then.
+    QelDialog::showConfirmDialog (this, deleteTitle, "Are you sure you want to permanently delete\n\"" + allowed.presetName + "\"?",
                                   "Delete", "Cancel",
-                                  [safeThis = SafePointer<VortaneAudioProcessorEditor> (this), name] (int result)
+                                  [safeThis = SafePointer<VortaneAudioProcessorEditor> (this), slot, name = allowed.presetName] (int result)
                                   {
-                                      handleDeletePresetResult (safeThis, result, name);
+                                      handleDeletePresetResult (safeThis, result, slot, name);
                                   });
 }
 
 void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneAudioProcessorEditor> editor, int result,
-                                                            const juce::String& confirmedName)
+                                                            int slot, const juce::String& confirmedName)
 {
     auto* self = editor.getComponent();
 
@@ -186,43 +158,33 @@ void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneA
         return;
     }
 
-    const auto deleted = self->presetManager->deletePreset (confirmedName);
+    const auto outcome = self->audioProcessor.deleteSlotPreset (slot, confirmedName);
 
-    if (deleted == PresetDeleteResult::deleted)
+    if (outcome.result == PresetDeleteResult::deleted)
     {
+        // A slot that held the preset may be the one that plays, on the default now.
         self->refreshPresetList();
-        self->loadPresetEntry (VortaneAudioProcessor::defaultPresetName);
+        self->syncFromParameters();
+        self->updateLimiterModeButton();
+        self->updateFilterAndPhaseButtons();
+        self->updateChannelModeButton();
+        self->refreshPresetDisplay();
     }
     else
     {
-        // The slot and the sound stay as they are.
-        self->reportUndeletedPreset (deleted, confirmedName);
+        // The slots and the sound stay as they are.
+        self->showDeleteOutcome (outcome);
     }
 
     self->repaint();
 }
 
-void VortaneAudioProcessorEditor::reportUndeletedPreset (PresetDeleteResult reason, const juce::String& name)
+void VortaneAudioProcessorEditor::showDeleteOutcome (const PresetDeleteOutcome& outcome)
 {
-    switch (reason)
-    {
-        case PresetDeleteResult::noName:
-            showMessage (this, deleteTitle, "No preset selected. Select a preset to delete.");
-            break;
+    // Another window may have deleted or moved it: show the store as it is now.
+    if (outcome.result == PresetDeleteResult::notFound)
+        refreshPresetList();
 
-        case PresetDeleteResult::factoryPreset:
-            showMessage (this, deleteTitle, "Factory presets cannot be deleted.");
-            break;
-
-        case PresetDeleteResult::notFound:
-            // Another window may have deleted or moved it: show the store as it is now.
-            refreshPresetList();
-            showMessage (this, deleteTitle, "\"" + name + "\" was not found. The preset list has been refreshed.");
-            break;
-
-        case PresetDeleteResult::failed:
-        case PresetDeleteResult::deleted:
-            showMessage (this, deleteTitle, "\"" + name + "\" could not be deleted.");
-            break;
-    }
+    if (outcome.hasMessage())
+        showMessage (this, outcome.title, outcome.message);
 }

@@ -186,7 +186,7 @@ void VortaneAudioProcessorEditor::showPresetMenu()
 
     // Offered only for a preset that the delete flow will really delete.
     const auto canDelete = presetManager != nullptr
-                        && presetManager->checkPresetDelete (activeName) == PresetDeleteResult::deleted;
+                        && audioProcessor.checkSlotPresetDelete (audioProcessor.getActiveSlot()).result == PresetDeleteResult::deleted;
     const auto height = PresetCalloutContent::heightForRows (countVisiblePresetRows (rows, expandedPresetGroups));
 
     const SafePointer<VortaneAudioProcessorEditor> safeThis (this);

@@ -18,14 +18,9 @@ namespace
     // Follows the preset's name on the display while its slot differs from its baseline.
     const juce::String modifiedMarker { " *" };
 
-    bool isUsableFile (const juce::File& file)
+    void showLoadMessage (juce::Component* editor, const juce::String& title, const juce::String& message)
     {
-        return file != juce::File() && file.existsAsFile();
-    }
-
-    void showLoadMessage (juce::Component* editor, const juce::String& message)
-    {
-        QelDialog::showConfirmDialog (editor, "Load Preset", message, "OK", {}, [] (int) {});
+        QelDialog::showConfirmDialog (editor, title, message, "OK", {}, [] (int) {});
     }
 }
 
@@ -62,79 +57,41 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
 
     closePresetMenu();
 
-    auto name = path.trim();
-
-    if (name.isEmpty())
-        name = findFallbackPreset();
-
     // A preset of this window's list that has gone since (another window deleted it) is reported:
-    // the fallbacks would put the default over the user's settings without a word. A name that
-    // reaches outside the preset root has no file and takes the fallbacks like a missing preset.
-    if (! presetFileExists (name) && isListedPreset (name))
-    {
+    // the fallbacks would put the default over the user's settings without a word.
+    const auto name = path.trim();
+    const auto outcome = audioProcessor.loadPresetIntoSlot (audioProcessor.getActiveSlot(), name,
+                                                            isListedPreset (name) ? MissingPreset::report
+                                                                                  : MissingPreset::fallBack);
+
+    if (outcome.result == PresetLoadResult::notFound)
         refreshPresetList();
-        showLoadMessage (this, "\"" + name + "\" was not found. The preset list has been refreshed.");
-        refreshPresetDisplay();
-        return;
-    }
 
-    name = presetManager->presetToLoad (name);
-    const auto file = name.isEmpty() ? juce::File() : presetManager->resolvePresetFile (name);
+    if (outcome.hasMessage())
+        showLoadMessage (this, outcome.title, outcome.message);
 
-    const auto slot = audioProcessor.getActiveSlot();
-
-    if (! isUsableFile (file))
+    if (outcome.result == PresetLoadResult::loaded || outcome.result == PresetLoadResult::nothingToLoad)
     {
-        // Nothing to load: the slot takes the fallback's name and the parameters stay as they are.
-        const auto fallbackName = findFallbackPreset();
-        audioProcessor.setSlotPresetName (slot, fallbackName);
-
         syncFromParameters();
         updateLimiterModeButton();
         updateFilterAndPhaseButtons();
         updateChannelModeButton();
-        syncSlotBaseline (slot);
     }
-    else
-    {
-        // A preset carries no opinion on bypass: put back whatever the file set it to.
-        auto* bypass = audioProcessor.valueTreeState.getParameter (ParamIds::bypassOn);
-        const auto bypassWasOn = bypass != nullptr && bypass->getValue() > 0.5f;
 
-        // A file that does not load has changed nothing, and the slot keeps its name and baseline.
-        if (! presetManager->loadPresetFile (file))
-        {
-            showLoadMessage (this, "\"" + name + "\" could not be loaded. The file is not a readable preset.");
-            refreshPresetDisplay();
-            return;
-        }
-
-        if (bypass != nullptr)
-        {
-            const auto target = bypassWasOn ? 1.0f : 0.0f;
-
-            if (! juce::exactlyEqual (bypass->getValue(), target))
-                bypass->setValueNotifyingHost (target);
-        }
-
-        audioProcessor.setSlotPresetName (slot, name);
-
-        syncFromParameters();
-        updateLimiterModeButton();
-        updateFilterAndPhaseButtons();
-        updateChannelModeButton();
-
-        presetLoadFlash.setBounds (presetDisplayButton.getBounds());
-        presetLoadFlash.toFront (false);
-        presetLoadFlash.flash (loadFlashFadeInMs, loadFlashFadeOutMs, loadFlashAlpha, 1, millisecondCounter());
-
-        if (dialogCount >= 1 && topDialog != nullptr)
-            topDialog->toFront (true);
-
-        recaptureSlotBaseline (slot);
-    }
+    if (outcome.result == PresetLoadResult::loaded)
+        flashPresetDisplay();
 
     refreshPresetDisplay();
+}
+
+void VortaneAudioProcessorEditor::flashPresetDisplay()
+{
+    presetLoadFlash.setBounds (presetDisplayButton.getBounds());
+    presetLoadFlash.toFront (false);
+    presetLoadFlash.flash (loadFlashFadeInMs, loadFlashFadeOutMs, loadFlashAlpha, 1, millisecondCounter());
+
+    if (dialogCount >= 1 && topDialog != nullptr)
+        topDialog->toFront (true);
 }
 
 void VortaneAudioProcessorEditor::stepPreset (int direction)

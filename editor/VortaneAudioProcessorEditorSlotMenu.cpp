@@ -7,7 +7,6 @@
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "engine/ParameterState.h"
 
-#include <cmath>
 
 namespace
 {
@@ -20,16 +19,6 @@ constexpr float resetFlashAlpha = 0.3f;
 int clampSlot (int slot)
 {
     return juce::jlimit (0, 1, slot);
-}
-
-float normalisedOrZero (const juce::RangedAudioParameter& parameter, double value)
-{
-    const auto normalised = parameter.getNormalisableRange().convertTo0to1 ((float) value);
-
-    if (! std::isfinite (normalised) || normalised < 0.0f || std::abs (normalised) < 1.0e-12f)
-        return 0.0f;
-
-    return juce::jmin (1.0f, normalised);
 }
 } // namespace
 
@@ -166,16 +155,7 @@ bool VortaneAudioProcessorEditor::copySlotState (int slot)
     }
     else
     {
-        const auto tree = ParameterState::readBlobTree (blob, audioProcessor.valueTreeState.state.getType());
-
-        for (int i = 0; i < numComparedParams; ++i)
-        {
-            if (auto* parameter = comparedParams[i])
-            {
-                const auto stored = ParameterState::readStoredValue (tree, parameter->getParameterID());
-                baseline[(size_t) i] = stored.has_value() ? normalisedOrZero (*parameter, *stored) : parameter->getValue();
-            }
-        }
+        baseline = audioProcessor.baselineFromState (ParameterState::readBlobTree (blob, audioProcessor.valueTreeState.state.getType()));
     }
 
     auto& clipboard = slotClipboard();

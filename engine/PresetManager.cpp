@@ -34,18 +34,19 @@ namespace
         { "Whisper Smasher.qel", 6.0f, -2.0f, 9.2f, 82.0f,  0.5f,  85.0f, 60.0f, 15000.0f, 1, 1, 0.25f },
     };
 
-    /** A save's temporary file beside its target, named as juce::TemporaryFile names one
-        ("Kick_temp1a2b3c4d.qel") but built with childOf, so that a target whose name begins with
-        "~" keeps its temporary file in its own folder. */
+    /** A save's temporary file beside its target, named so that no listing takes it for a preset
+        and no preset name resolves to it: hidden, and ending in ".tmp", not ".qel"
+        (".Kick.qel.1a2b3c4d.tmp"). One that a killed save leaves behind stays out of the list.
+        Built with childOf, so that a target whose name begins with "~" keeps it in its own folder. */
     juce::File temporaryFileFor (const juce::File& target)
     {
         const auto folder = target.getParentDirectory();
         juce::File candidate;
 
         for (int attempt = 0; attempt < 100 && (attempt == 0 || candidate.exists()); ++attempt)
-            candidate = PresetManager::childOf (folder, target.getFileNameWithoutExtension() + "_temp"
+            candidate = PresetManager::childOf (folder, "." + target.getFileName() + "."
                                                           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
-                                                          + target.getFileExtension());
+                                                          + PresetManager::temporaryFileSuffix);
 
         return candidate;
     }
@@ -201,36 +202,65 @@ juce::String PresetManager::buildPresetXml (float inputGain, float outputGain, f
 }
 
 //==================================================================================================
-bool PresetManager::loadPresetFile (const juce::File& file)
+juce::ValueTree PresetManager::readPresetFile (const juce::File& file) const
 {
     if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
-        return false;
+        return {};
 
     // Read as JUCE's file parser would (byte-order marks included), then parsed as a text, so that
     // no reference in the file can make the parser open another one.
     juce::MemoryBlock bytes;
 
     if (! file.loadFileAsData (bytes))
-        return false;
+        return {};
 
     const auto xml = ParameterState::parseDocument (ParameterState::textOfFile (bytes.getData(), bytes.getSize()));
 
     if (xml == nullptr)
-        return false;
+        return {};
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! tree.isValid() || ! tree.hasType (valueTreeState.state.getType()))
-        return false;
+        return {};
 
     tree.removeProperty (isStateAProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
     readParamValues (tree);
+    return tree;
+}
 
+void PresetManager::replaceLiveState (juce::ValueTree tree)
+{
+    // Bypass is the host's: a preset neither switches it nor sends the host an edit of it. The
+    // live value goes into the incoming tree, so the replacement leaves the parameter as it is.
+    if (auto* bypass = valueTreeState.getParameter (ParamIds::bypassOn))
     {
-        const LoadingFlagsRaised flags (isLoadingState, isApplyingState);
-        valueTreeState.replaceState (tree);   // takes the tree's lock
+        const auto live = bypass->convertFrom0to1 (bypass->getValue());
+        auto param = tree.getChildWithProperty ("id", ParamIds::bypassOn);
+
+        if (! param.isValid())
+        {
+            param = juce::ValueTree ("PARAM");
+            param.setProperty ("id", ParamIds::bypassOn, nullptr);
+            tree.appendChild (param, nullptr);
+        }
+
+        param.setProperty ("value", live, nullptr);
     }
+
+    const LoadingFlagsRaised flags (isLoadingState, isApplyingState);
+    valueTreeState.replaceState (tree);   // takes the tree's lock
+}
+
+bool PresetManager::loadPresetFile (const juce::File& file)
+{
+    auto tree = readPresetFile (file);
+
+    if (! tree.isValid())
+        return false;
+
+    replaceLiveState (tree);
 
     if (onPresetLoaded)
         onPresetLoaded (getPresetName (file));

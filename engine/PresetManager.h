@@ -108,9 +108,19 @@ public:
     //==============================================================================================
     // Preset files
 
-    /** Replaces the live parameters with the file's; true when it did, and then onPresetLoaded has
-        been called. On failure nothing changes. */
+    /** Replaces the live parameters with the file's, bypass excepted; true when it did, and then
+        onPresetLoaded has been called. On failure nothing changes. */
     bool loadPresetFile (const juce::File& file);
+
+    /** The file's parameter state, cleaned as a load uses it; an invalid tree when the file is no
+        readable preset. */
+    juce::ValueTree readPresetFile (const juce::File& file) const;
+
+    /** Makes `tree` (as readPresetFile gives it) the live state, with the live bypass kept. */
+    void replaceLiveState (juce::ValueTree tree);
+
+    /** How the name of a save's temporary file ends: never ".qel", so that it is never a preset. */
+    static constexpr const char* temporaryFileSuffix = ".tmp";
 
     /** Writes `state` to the file, or the live state when `state` is not a valid tree. */
     PresetSaveResult savePresetFile (const juce::File& target, const juce::ValueTree& state = {});

@@ -5,6 +5,7 @@
 #include "engine/Memoised.h"
 #include "engine/ParameterLayout.h"
 #include "engine/PresetLibrary.h"
+#include "engine/SlotPresetOutcome.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -23,6 +24,7 @@ class PresetManager;
       VortaneAudioProcessorState.cpp   capturing and applying parameter states
       VortaneAudioProcessorChain.cpp   preparation, block processing, pedal, limiter, meters
       VortaneAudioProcessorSlots.cpp   A/B slots, dirty tracking and the host state
+      VortaneAudioProcessorPresets.cpp loading, saving and deleting the presets of the slots
 */
 class VortaneAudioProcessor : public juce::AudioProcessor,
                               public juce::ChangeBroadcaster,
@@ -100,6 +102,34 @@ public:
 
     static juce::String formatValueForCompare (const juce::String& parameterID, float value);
 
+    //==============================================================================================
+    // Presets of the slots (message thread). Each is one whole operation on the slot it is given,
+    // whichever slot is active by then: the active slot changes what plays, the other only what it
+    // stores. Bypass is never touched.
+
+    /** Loads the preset into the slot, names the slot after it and makes its values the slot's
+        baseline. An empty name, or a missing preset under MissingPreset::fallBack, loads the
+        first default that exists. */
+    PresetLoadOutcome loadPresetIntoSlot (int slot, const juce::String& name,
+                                          MissingPreset whenMissing = MissingPreset::fallBack);
+
+    /** Saves `settings` (a parameter state, as the slot held it when the save was asked for) as the
+        user preset `name` (validated already), names the slot after it and takes the slot's baseline
+        from `settings`. Loads nothing: a slot that holds other values by now shows as modified. */
+    PresetSaveOutcome saveSlotAsPreset (int slot, const juce::String& name, const juce::ValueTree& settings);
+
+    /** Whether the slot's preset may be deleted: result `deleted` when it may, else why not, with the message. */
+    PresetDeleteOutcome checkSlotPresetDelete (int slot);
+
+    /** Deletes the preset `name`, which the slot held when the user was asked; every slot that still
+        holds it takes the default preset, and nothing else changes. */
+    PresetDeleteOutcome deleteSlotPreset (int slot, const juce::String& name);
+
+    /** The baseline of a slot holding this parameter state: each compared parameter's stored value
+        normalised and clamped to 0..1, 0 where it is not a finite number, the default where the
+        state lacks it (as the state would load). */
+    std::vector<float> baselineFromState (const juce::ValueTree& state) const;
+
     /** Whether two values show differently in formatValueForCompare's texts, decided without
         building Strings: the dirty check runs on the audio thread under host automation. */
     static bool displayedValuesDiffer (const juce::String& parameterID, float a, float b) noexcept;
@@ -137,6 +167,8 @@ private:
     void onPresetLoaded (const juce::String& name);
     void switchToSlot (int slot);
     void fillEmptySlots();
+    bool baselinesShowDifferently (const std::vector<float>& a, const std::vector<float>& b) const;
+    juce::String slotName (int slot) const;
     static int clampSlot (int slot) noexcept { return juce::jlimit (0, 1, slot); }
 
     //==============================================================================================

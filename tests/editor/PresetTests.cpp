@@ -280,23 +280,6 @@ TEST_F (Presets, aLoadRecordsTheTrimmedNameFlashesAndTakesAFreshBaseline)
     EXPECT_TRUE (holdsFactoryPreset ("Default.qel"));
 }
 
-TEST_F (Presets, aLoadNeverSwitchesBypassAndSendsItNoGesture)
-{
-    for (auto bypass : { 1.0f, 0.0f })
-    {
-        setPlain ("bypassOn", bypass);
-        recorder.clear();
-
-        for (const auto& path : factoryPaths)
-        {
-            editor->loadPresetEntry (path);
-            EXPECT_EQ (plain ("bypassOn"), bypass) << path;
-        }
-
-        EXPECT_EQ (recorder.count ("bypassOn", ParameterEvent::begin), 0);
-    }
-}
-
 TEST_F (Presets, aMissingPresetFallsBackToTheDefaultAndKeepsBypass)
 {
     ASSERT_EQ (processor.presetManager->savePresetByName ("Gone").code, 0);

@@ -70,7 +70,7 @@ namespace
 }
 
 //==================================================================================================
-TEST (PresetFiles, saveThenLoadRestoresEveryParameterBypassIncluded)
+TEST (PresetFiles, saveThenLoadRestoresEveryParameterAndTheFileKeepsBypassWhichALoadLeavesAlone)
 {
     Store store;
     setUnusualValues (store);
@@ -93,13 +93,20 @@ TEST (PresetFiles, saveThenLoadRestoresEveryParameterBypassIncluded)
     for (auto* id : PresetTest::allParameterIds)
         EXPECT_NE (xml->getChildByAttribute ("id", id), nullptr) << id;
 
+    EXPECT_EQ (xml->getChildByAttribute ("id", ParamIds::bypassOn)->getDoubleAttribute ("value"), 1.0);
+
     setDefaults (store);
     ASSERT_TRUE (store.manager->loadPresetFile (file));
 
     for (const auto& [id, value] : store.values())
-        EXPECT_NEAR (value, saved.at (id), 1.0e-4f * juce::jmax (1.0f, std::abs (saved.at (id)))) << id;
+    {
+        if (id != ParamIds::bypassOn)
+        {
+            EXPECT_NEAR (value, saved.at (id), 1.0e-4f * juce::jmax (1.0f, std::abs (saved.at (id)))) << id;
+        }
+    }
 
-    EXPECT_EQ (store.get (ParamIds::bypassOn), 1.0f);
+    EXPECT_EQ (store.get (ParamIds::bypassOn), 0.0f) << "bypass is the host's: a load leaves it as it was";
     EXPECT_EQ (store.loadedNames, juce::StringArray ("User/Round Trip"));
     EXPECT_TRUE (Store::temporaryFilesBelow (store.applicationData).isEmpty());
 }
@@ -134,7 +141,7 @@ TEST (PresetFiles, aPresetSavedByOneProcessorLoadsInAnother)
     file.deleteFile();
 }
 
-TEST (PresetFiles, loadingSetsBypassFromTheFileAndDefaultsForMissingElements)
+TEST (PresetFiles, loadingKeepsTheLiveBypassAndDefaultsMissingElements)
 {
     Store store;
     store.set (ParamIds::bypassOn, 1.0f);
@@ -150,7 +157,7 @@ TEST (PresetFiles, loadingSetsBypassFromTheFileAndDefaultsForMissingElements)
     ASSERT_TRUE (store.manager->loadPresetFile (file));
     EXPECT_EQ (store.get (ParamIds::globalMix), 55.0f);
     EXPECT_EQ (store.get (ParamIds::hpfHz), 10.0f) << "a missing element takes the default";
-    EXPECT_EQ (store.get (ParamIds::bypassOn), 0.0f) << "a missing bypass element switches bypass off";
+    EXPECT_EQ (store.get (ParamIds::bypassOn), 1.0f) << "bypass is the host's: a load leaves it as it was";
     EXPECT_EQ (store.loadedNames, juce::StringArray ("User/Sub/Kick.QEL"));
     EXPECT_TRUE (store.flagsDownWhenReported);
     EXPECT_FALSE (store.loading.load());
@@ -375,4 +382,74 @@ TEST (PresetFiles, aReadOnlyUserFolderRefusesSaves)
         GTEST_SKIP() << "needs a user without root's file permissions; could not run as 'nobody': " << output;
 
     EXPECT_EQ (exitCode, 0) << output;
+}
+
+//==================================================================================================
+// Run by the test below in a child process, which it kills in the middle of a save.
+TEST (PresetFiles, DISABLED_savesUntilKilled)
+{
+    const auto folder = PresetTest::childMode();
+
+    if (folder.isEmpty())
+        return;
+
+    ParameterHost host;
+    PresetManager manager (host.state, juce::File (folder), "qelvox-VORTANE", "VORTANE", nullptr, nullptr, nullptr);
+
+    for (int i = 0;; ++i)
+    {
+        auto* vedo = host.state.getParameter (ParamIds::pedalVedo);
+        vedo->setValueNotifyingHost ((float) (i % 100) / 100.0f);
+        (void) manager.savePresetByName ("Kick");
+    }
+}
+
+TEST (PresetFiles, aSaveKilledHalfWayLeavesNoPresetThatIsNotOne)
+{
+    const auto appData = Store::freshFolder();
+    const juce::ScopeGuard removeFolder { [appData] { appData.deleteRecursively(); } };
+    const auto exe = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    const auto kick = appData.getChildFile ("qelvox-VORTANE/VORTANE/Presets/User/Kick.qel");
+
+    int kills = 0, leftovers = 0;
+
+    // Until a kill has caught a save between its temporary file and the rename, which most do.
+    for (; kills < 20 && leftovers == 0; ++kills)
+    {
+        // The child has started saving once the preset is there again.
+        kick.deleteFile();
+        juce::ChildProcess child;
+        ASSERT_TRUE (child.start (juce::StringArray { "env", "VORTANE_PRESET_CHILD=" + appData.getFullPathName(), exe,
+                                                      "--gtest_filter=PresetFiles.DISABLED_savesUntilKilled",
+                                                      "--gtest_also_run_disabled_tests" }, 0));
+
+        for (int waited = 0; waited < 10000 && ! kick.existsAsFile(); waited += 5)
+            juce::Thread::sleep (5);
+
+        ASSERT_TRUE (kick.existsAsFile()) << "the child never saved";
+        juce::Thread::sleep (5 + juce::Random::getSystemRandom().nextInt (30));
+        ASSERT_TRUE (child.kill());
+        child.waitForProcessToFinish (10000);
+
+        // Whatever the kill left, the list shows the presets and nothing else, and each loads.
+        Store store (appData);
+        store.applicationData = juce::File();   // the folder stays for the next round
+        juce::StringArray expected (testing_support::factoryPresetFiles);
+
+        for (auto& name : expected)
+            name = "Factory/" + name.upToLastOccurrenceOf (".qel", false, false);
+
+        expected.add ("User/Kick");
+        expected.sort (true);
+        EXPECT_EQ (store.manager->listPresets(), expected);
+
+        for (const auto& name : store.manager->listPresets())
+            EXPECT_TRUE (store.manager->loadPresetFile (store.manager->resolvePresetFile (name))) << name;
+
+        leftovers = Store::temporaryFilesBelow (appData).size();
+    }
+
+    std::cout << "[ MEASURED ] " << kills << " kills, " << leftovers << " temporary files left: "
+              << Store::temporaryFilesBelow (appData).joinIntoString (", ") << std::endl;
+    EXPECT_GT (leftovers, 0) << "no kill in " << kills << " caught a save half way: the test showed nothing";
 }

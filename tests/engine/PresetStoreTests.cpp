@@ -229,8 +229,9 @@ TEST (PresetStore, everyFactoryPresetLoadsItsTableValues)
 
     ASSERT_TRUE (store.manager->loadPresetFile (store.manager->getFactoryFolder().getChildFile ("Whisper Smasher.qel")));
 
+    // Bypass is the host's: the preset's 0 does not switch it off.
     const std::map<juce::String, float> expected {
-        { ParamIds::bypassOn, 0.0f }, { ParamIds::inputGain, 6.0f }, { ParamIds::outputGain, -2.0f },
+        { ParamIds::bypassOn, 1.0f }, { ParamIds::inputGain, 6.0f }, { ParamIds::outputGain, -2.0f },
         { ParamIds::pedalSensitivity, 9.2f }, { ParamIds::pedalVedo, 82.0f }, { ParamIds::pedalOutput, 0.5f },
         { ParamIds::limiterMode, 1.0f }, { ParamIds::channelMode, 0.0f }, { ParamIds::hpfHz, 60.0f },
         { ParamIds::lpfHz, 15000.0f }, { ParamIds::filterPlacement, 1.0f }, { ParamIds::wetPolarity, 0.0f },

@@ -91,13 +91,14 @@ namespace PresetTest
             return result;
         }
 
-        /** Every file below the folder whose name marks it as a save's temporary file. */
+        /** Every file below the folder whose name marks it as a save's temporary file, in the form
+            saves write now or the one they used to write ("Kick_temp1a2b3c4d.qel"). */
         static juce::StringArray temporaryFilesBelow (const juce::File& folder)
         {
             juce::StringArray names;
 
             for (const auto& file : folder.findChildFiles (juce::File::findFiles, true))
-                if (file.getFileName().contains ("_temp"))
+                if (file.getFileName().endsWith (PresetManager::temporaryFileSuffix) || file.getFileName().contains ("_temp"))
                     names.add (file.getFullPathName());
 
             return names;

@@ -18,8 +18,11 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 using namespace hosttest;
@@ -40,6 +43,8 @@ juce::Point<int> presetMenuRow (int row) { return { 56 + 200, 55 + 4 + 28 * row 
 constexpr int glueFactoryRow = 3;
 constexpr int savePresetRow = 7;
 constexpr int savePresetRowWithOneUserPreset = 9;   // below the USER header and its one preset
+constexpr int userPresetRow = 7;                    // the one user preset, below the USER header
+constexpr int deletePresetRowWithOneUserPreset = 10;
 
 // The A and B buttons, and the preset display, as painted.
 juce::Rectangle<int> around (juce::Point<int> centre, int width, int height)
@@ -268,6 +273,86 @@ float engineValueAfterLoading (const juce::String& presetFileName, const juce::S
     return engineValueIn (PresetManager::getFactoryPresetXml (presetFileName), parameterID);
 }
 
+/** Counts the changes of one hosted parameter that the plug-in sends the host. */
+struct HostSideEdits final : juce::AudioProcessorParameter::Listener
+{
+    explicit HostSideEdits (juce::AudioProcessorParameter& p) : parameter (p) { parameter.addListener (this); }
+    ~HostSideEdits() override { parameter.removeListener (this); }
+
+    void parameterValueChanged (int, float) override { ++edits; }
+    void parameterGestureChanged (int, bool) override {}
+
+    juce::AudioProcessorParameter& parameter;
+    std::atomic<int> edits { 0 };
+};
+
+/** A host's audio thread: blocks of 32 to 128 samples of a half-scale sine, at the pace of 48 kHz,
+    each compared with what came back. While `counting`, a block that is not bit for bit the input
+    counts as not dry. */
+struct PacedAudio
+{
+    explicit PacedAudio (juce::AudioProcessor& p) : plugin (p), thread ([this] { run(); }) {}
+
+    ~PacedAudio()
+    {
+        running = false;
+        thread.join();
+    }
+
+    void run()
+    {
+        juce::AudioBuffer<float> input (2, 128), buffer (2, 128);
+        juce::MidiBuffer midi;
+        double phase = 0.0;
+        int size = 32;
+
+        while (running)
+        {
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < size; ++i)
+                    input.setSample (channel, i, 0.5f * (float) std::sin (phase + 0.03 * i + channel));
+
+            phase += 0.03 * size;
+            buffer.makeCopyOf (input, true);
+            juce::AudioBuffer<float> block (buffer.getArrayOfWritePointers(), 2, size);
+            plugin.processBlock (block, midi);
+
+            bool dry = true;
+
+            for (int channel = 0; channel < 2; ++channel)
+                for (int i = 0; i < size; ++i)
+                    dry = dry && juce::exactlyEqual (block.getSample (channel, i), input.getSample (channel, i));
+
+            if (counting)
+            {
+                ++blocks;
+                notDry += dry ? 0 : 1;
+            }
+
+            std::this_thread::sleep_for (std::chrono::microseconds (size * 1000000 / 48000));
+            size = size == 128 ? 32 : size + 32;
+        }
+    }
+
+    juce::AudioProcessor& plugin;
+    std::atomic<bool> running { true }, counting { false };
+    std::atomic<int> blocks { 0 }, notDry { 0 };
+    std::thread thread;
+};
+
+/** A parameter's plain value as a slot of the plug-in's state stores it; NaN when it stores none. */
+double storedInSlot (const juce::XmlElement& state, const char* slotElement, const char* id)
+{
+    juce::MemoryBlock blob;
+    blob.fromBase64Encoding (state.getChildElementAllSubText (slotElement, {}));
+    const auto document = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+
+    if (auto* param = document != nullptr ? document->getChildByAttribute ("id", id) : nullptr)
+        return param->getDoubleAttribute ("value");
+
+    return std::nan ("");
+}
+
 } // namespace
 
 TEST (HostMenus, aFactoryPresetChosenFromThePresetMenuReachesTheHost)
@@ -488,4 +573,120 @@ TEST (HostMenus, overwriteAnsweredAfterTheAKeyWritesTheSlotThatWasSaved)
     EXPECT_EQ (state->getStringAttribute ("slotPresetA"), "User/Overwrite Me");
     EXPECT_NE (state->getStringAttribute ("slotPresetB"), "User/Overwrite Me");
     EXPECT_EQ (state->getIntAttribute ("isStateA", 0), 1);
+}
+
+TEST (HostMenus, presetsSteppedThroughWhileBypassedSendTheHostNoBypassEditAndLetNoSoundOut)
+{
+    emptyUserPresetFolder();
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+
+    hosted.plugin->prepareToPlay (48000.0, 128);
+    auto* bypass = hosted.plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+
+    PacedAudio audio (*hosted.plugin);
+    testing_support::pumpMessages (300);   // the bypass ramp settles
+    HostSideEdits bypassEdits (*bypass);
+    audio.counting = true;
+
+    // ">" as fast as a user clicks it: one load every 50 ms or so.
+    constexpr int loads = 200;
+    hosted.input.moveTo (hosted.onScreen (nextPreset));
+
+    for (int i = 0; i < loads; ++i)
+    {
+        XTestFakeButtonEvent (hosted.input.display, Button1, True, CurrentTime);
+        XSync (hosted.input.display, False);
+        testing_support::pumpMessages (10);
+        XTestFakeButtonEvent (hosted.input.display, Button1, False, CurrentTime);
+        XSync (hosted.input.display, False);
+        testing_support::pumpMessages (40);
+    }
+
+    testing_support::pumpMessages (200);
+    audio.counting = false;
+
+    // Every click stepped once through the five factory presets, in menu order from the default.
+    const char* const menuOrder[] { "Factory/Drumzilla Hug", "Factory/Glue Factory", "Factory/Punchy Pancakes",
+                                    "Factory/Whisper Smasher", "Factory/Default" };
+    const auto state = pluginState (*hosted.plugin);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("slotPresetA"), menuOrder[(loads - 1) % 5]) << "not every click loaded a preset";
+
+    EXPECT_EQ (bypassEdits.edits.load(), 0) << "bypass edits that reached the host in " << loads << " loads";
+    EXPECT_EQ (audio.notDry.load(), 0) << "blocks that were not dry, of " << audio.blocks.load();
+    EXPECT_GT (audio.blocks.load(), 100);
+    EXPECT_EQ (bypass->getValue(), 1.0f);
+    std::cout << "[ MEASURED ] " << loads << " loads: " << bypassEdits.edits.load() << " bypass edits at the host, "
+              << audio.notDry.load() << " of " << audio.blocks.load() << " blocks not dry" << std::endl;
+}
+
+TEST (HostMenus, deleteAnsweredAfterARestoreWithBActiveDeletesThePresetAndKeepsBsEdit)
+{
+    const auto kick = emptyUserPresetFolder().getChildFile ("Kick.qel");
+    const juce::ScopeGuard removeKick { [kick] { kick.deleteFile(); } };
+    ASSERT_TRUE (kick.getParentDirectory().createDirectory());
+    ASSERT_TRUE (kick.replaceWithText (PresetManager::getFactoryPresetXml ("Whisper Smasher.qel")));
+
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+    hosted.plugin->prepareToPlay (48000.0, 512);
+
+    // Slot A on the user preset, chosen from the menu.
+    hosted.click (presetDisplay);
+    hosted.click (presetMenuRow (userPresetRow));
+    ASSERT_TRUE (pumpUntil ([&] { auto s = pluginState (*hosted.plugin); return s != nullptr && s->getStringAttribute ("slotPresetA") == "User/Kick"; }));
+
+    // The project the host will restore: the same A, and B active on the Glue Factory with an edit.
+    juce::MemoryBlock project;
+    {
+        juce::MemoryBlock hostedNow;
+        hosted.plugin->getStateInformation (hostedNow);
+        const auto inside = pluginStateInside (hostedNow);
+        ASSERT_NE (inside, nullptr);
+        juce::MemoryBlock own;
+        juce::AudioProcessor::copyXmlToBinary (*inside, own);
+
+        VortaneAudioProcessor engine;
+        engine.setStateInformation (own.getData(), (int) own.getSize());
+        engine.selectSlotB();
+        ASSERT_TRUE (engine.presetManager->loadPresetFile (engine.presetManager->resolvePresetFile ("Factory/Glue Factory")));
+        ASSERT_EQ (engine.getActiveSlot(), 1);
+        auto* vedo = engine.valueTreeState.getParameter ("vedoPedalVedo");
+        vedo->setValueNotifyingHost (vedo->convertTo0to1 (77.0f));
+        ASSERT_TRUE (engine.slotDirty[1].load());
+
+        juce::MemoryBlock engineState;
+        engine.getStateInformation (engineState);
+        project = hostedStateAround (engineState);
+    }
+
+    // "Delete?" asked from A; the host restores the project while it is open; Return answers it.
+    hosted.click (presetDisplay);
+    hosted.click (presetMenuRow (deletePresetRowWithOneUserPreset));
+    testing_support::pumpMessages (300);
+    ASSERT_TRUE (kick.existsAsFile()) << "the window asks before it deletes";
+
+    hosted.plugin->setStateInformation (project.getData(), (int) project.getSize());
+    testing_support::pumpMessages (300);
+    auto* vedo = hosted.parameterNamed ("Vedo");
+    ASSERT_NE (vedo, nullptr);
+    const auto vedoBefore = vedo->getValue();
+
+    hosted.input.key (XK_Return);
+    ASSERT_TRUE (pumpUntil ([&] { return ! kick.exists(); })) << "the answer deleted nothing";
+    testing_support::pumpMessages (300);
+
+    const auto state = pluginState (*hosted.plugin);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("isStateA", 1), 0) << "B plays on";
+    EXPECT_EQ (state->getStringAttribute ("slotPresetB"), "Factory/Glue Factory");
+    EXPECT_EQ (state->getIntAttribute ("slotDirtyB", 0), 1) << "B's edit was lost";
+    EXPECT_NEAR (storedInSlot (*state, "STATE_B", "vedoPedalVedo"), 77.0, 1.0e-3);
+    EXPECT_EQ (vedo->getValue(), vedoBefore) << "what plays changed";
+
+    EXPECT_EQ (state->getStringAttribute ("slotPresetA"), "Factory/Default") << "A still names a preset that is gone";
+    EXPECT_NEAR (storedInSlot (*state, "STATE_A", "vedoPedalVedo"), 50.0, 1.0e-3);
 }
