@@ -96,6 +96,31 @@ TEST_F (PresetFlows, savingATypedNameWritesTheUserPresetAndLoadsIt)
     settle();
 }
 
+TEST_F (PresetFlows, aSaveAnsweredAfterTheHostMovedAKnobKeepsTheMoveAndShowsTheSlotModified)
+{
+    setPlain ("vedoPedalVedo", 30.0f);
+    editor->showSavePresetDialog();
+    settle (5);
+
+    // The host's automation moves the knob while the dialog is open; then the user answers.
+    setPlain ("vedoPedalVedo", 77.0f);
+    auto* dialog = topTextInput (*editor);
+    ASSERT_NE (dialog, nullptr);
+    typeInto (dialog->textEditor, "Kick");
+    dialog->textEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+    settle();
+
+    const auto xml = juce::parseXML (userFile ("Kick"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_NEAR (xml->getChildByAttribute ("id", "vedoPedalVedo")->getDoubleAttribute ("value"), 30.0, 1.0e-3)
+        << "the file holds what was asked about";
+    EXPECT_NEAR (plain ("vedoPedalVedo"), 77.0f, 1.0e-3f) << "the save threw the host's move away";
+    EXPECT_EQ (slotName (0), "User/Kick");
+    EXPECT_TRUE (processor.slotDirty[0].load());
+    EXPECT_EQ (inside (*editor).presetDisplayButton().getButtonText(), " Kick * ");
+    EXPECT_TRUE (inside (*editor).presetLoadFlash().isVisible()) << "the display flashes for the saved preset";
+}
+
 TEST_F (PresetFlows, cancellingTheNameDialogOrTypingAnInvalidNameWritesNothing)
 {
     const auto before = presets().listPresets();
