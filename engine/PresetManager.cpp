@@ -154,9 +154,13 @@ bool PresetManager::writeFactoryPreset (const juce::String& fileName, const juce
     if (! (target.existsAsFile() ? target : parent).hasWriteAccess())
         return false;
 
+    // Written beside the target and renamed over it, like a save: File::replaceWithData's own
+    // temporary file ends in ".qel", and one left by a crash would be listed as a preset.
     const auto utf8 = text.toUTF8();
+    const juce::TemporaryFile temporary (target, temporaryFileFor (target));
 
-    return target.replaceWithData (utf8.getAddress(), utf8.sizeInBytes() - 1)
+    return temporary.getFile().appendData (utf8.getAddress(), utf8.sizeInBytes() - 1)
+        && temporary.overwriteTargetFileWithTemporary()
         && target.existsAsFile() && target.getSize() > 0;
 }
 
