@@ -591,8 +591,13 @@ TEST (HostMenus, presetsSteppedThroughWhileBypassedSendTheHostNoBypassEditAndLet
     HostSideEdits bypassEdits (*bypass);
     audio.counting = true;
 
-    // ">" as fast as a user clicks it: one load every 50 ms or so.
+    // ">" as fast as a user clicks it: one load every 50 ms or so. A sanitizer build loads twenty
+    // times slower and looks for races, not for the rare block that would land between two steps.
+   #if defined (__SANITIZE_THREAD__) || defined (__SANITIZE_ADDRESS__)
+    constexpr int loads = 21;
+   #else
     constexpr int loads = 200;
+   #endif
     hosted.input.moveTo (hosted.onScreen (nextPreset));
 
     for (int i = 0; i < loads; ++i)
