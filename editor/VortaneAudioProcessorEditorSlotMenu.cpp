@@ -56,7 +56,7 @@ void VortaneAudioProcessorEditor::showSlotMenu (int slot, BarButton& button)
         clipboardState = clipboard.state;
     }
 
-    const auto pasteAvailable = isPastableSlotState (clipboardState, audioProcessor.valueTreeState.state.getType());
+    const auto pasteAvailable = isPastableSlotState (clipboardState, ParameterState::stateType);
     const SafePointer<VortaneAudioProcessorEditor> safeThis (this);
 
     const auto slotButton = [] (VortaneAudioProcessorEditor& editor, int s) -> BarButton&
@@ -166,7 +166,7 @@ bool VortaneAudioProcessorEditor::copySlotState (int slot)
     }
     else
     {
-        const auto tree = ParameterState::readBlobTree (blob, audioProcessor.valueTreeState.state.getType());
+        const auto tree = ParameterState::readBlobTree (blob, ParameterState::stateType);
 
         for (int i = 0; i < numComparedParams; ++i)
         {
@@ -207,7 +207,7 @@ bool VortaneAudioProcessorEditor::pasteSlotState (int slot)
         baseline = clipboard.baseline;
     }
 
-    if (! isPastableSlotState (state, audioProcessor.valueTreeState.state.getType()))
+    if (! isPastableSlotState (state, ParameterState::stateType))
         return false;
 
     if (! audioProcessor.writeSlotState (slot, state))

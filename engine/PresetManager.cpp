@@ -49,28 +49,6 @@ namespace
 
         return candidate;
     }
-
-    /** Raises the two loading flags for its lifetime, in the order the processor expects. */
-    struct LoadingFlagsRaised
-    {
-        LoadingFlagsRaised (std::atomic<bool>* loadingFlag, std::atomic<bool>* applyingFlag)
-            : loading (loadingFlag), applying (applyingFlag)
-        {
-            if (applying != nullptr) applying->store (true);
-            if (loading != nullptr)  loading->store (true);
-        }
-
-        ~LoadingFlagsRaised()
-        {
-            if (loading != nullptr)  loading->store (false);
-            if (applying != nullptr) applying->store (false);
-        }
-
-        std::atomic<bool>* loading;
-        std::atomic<bool>* applying;
-
-        JUCE_DECLARE_NON_COPYABLE (LoadingFlagsRaised)
-    };
 }
 
 //==================================================================================================
@@ -86,20 +64,19 @@ juce::File PresetManager::childOf (const juce::File& folder, const juce::String&
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
                               const juce::String& makerFolder, const juce::String& productFolder,
-                              std::atomic<bool>* loading, std::atomic<bool>* applying,
+                              StateLoadGate& gate,
                               std::function<void (const juce::String&)> loaded)
     : PresetManager (parameters, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory),
-                     makerFolder, productFolder, loading, applying, std::move (loaded))
+                     makerFolder, productFolder, gate, std::move (loaded))
 {
 }
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
                               const juce::File& applicationDataFolder,
                               const juce::String& makerFolder, const juce::String& productFolder,
-                              std::atomic<bool>* loading, std::atomic<bool>* applying,
+                              StateLoadGate& gate,
                               std::function<void (const juce::String&)> loaded)
-    : valueTreeState (parameters), isLoadingState (loading), isApplyingState (applying),
-      onPresetLoaded (std::move (loaded))
+    : valueTreeState (parameters), loadGate (gate), onPresetLoaded (std::move (loaded))
 {
     presetRoot = childOf (childOf (childOf (applicationDataFolder, makerFolder), productFolder), "Presets");
     factoryDir = childOf (presetRoot, PresetLibrary::factoryFolder);
@@ -220,15 +197,19 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    if (! tree.isValid() || ! tree.hasType (valueTreeState.state.getType()))
+    // The type is the constant one: the live tree's own may be swapped by a load on another thread.
+    if (! tree.isValid() || ! tree.hasType (ParameterState::stateType))
         return false;
+
+    // No other load may begin before this one has been reported.
+    const StateLoadGate::Turn turn (loadGate);
 
     tree.removeProperty (isStateAProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
     readParamValues (tree);
 
     {
-        const LoadingFlagsRaised flags (isLoadingState, isApplyingState);
+        const StateLoadGate::Load load (loadGate);
         valueTreeState.replaceState (tree);   // takes the tree's lock
     }
 

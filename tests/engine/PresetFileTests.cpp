@@ -152,9 +152,8 @@ TEST (PresetFiles, loadingSetsBypassFromTheFileAndDefaultsForMissingElements)
     EXPECT_EQ (store.get (ParamIds::hpfHz), 10.0f) << "a missing element takes the default";
     EXPECT_EQ (store.get (ParamIds::bypassOn), 0.0f) << "a missing bypass element switches bypass off";
     EXPECT_EQ (store.loadedNames, juce::StringArray ("User/Sub/Kick.QEL"));
-    EXPECT_TRUE (store.flagsDownWhenReported);
-    EXPECT_FALSE (store.loading.load());
-    EXPECT_FALSE (store.applying.load());
+    EXPECT_TRUE (store.loadOverWhenReported);
+    EXPECT_FALSE (store.gate.isLoading());
 }
 
 TEST (PresetFiles, valuesAreReadAsTheParameterTreeReadsThemAndOnlyNonNumbersTakeTheDefault)
@@ -254,7 +253,7 @@ TEST (PresetFiles, hostileFilesChangeNothing)
 
     EXPECT_EQ (store.values(), before);
     EXPECT_TRUE (store.loadedNames.isEmpty());
-    EXPECT_FALSE (store.loading.load() || store.applying.load());
+    EXPECT_FALSE (store.gate.isLoading());
 }
 
 // Every save failure that can be brought about, one row each: what makes the save fail, the code

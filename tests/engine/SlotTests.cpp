@@ -367,9 +367,11 @@ TEST_F (SlotFixture, noDirtyFlagWhileAStateIsBeingApplied)
     EXPECT_FLOAT_EQ (plainOf (p, ParamIds::outputGain), 8.0f);
     EXPECT_FALSE (p.slotDirty[0]);
 
-    Access::setSlotLoadingFlag (p, true);
-    setPlain (p, ParamIds::inputGain, 9.0f);
-    Access::setSlotLoadingFlag (p, false);
+    {
+        const StateLoadGate::Load load (Access::chainLoadGate (p));
+        setPlain (p, ParamIds::inputGain, 9.0f);
+    }
+
     EXPECT_FALSE (p.slotDirty[0]);
 }
 
