@@ -48,6 +48,17 @@ public:
         return values;
     }
 
+    /** The live values of the same 14 controls, in the same order. */
+    static std::array<float, 14> chainLiveControls (VortaneAudioProcessor& p)
+    {
+        std::array<float, 14> values {};
+
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = p.liveControls[i] != nullptr ? p.liveControls[i]->load() : 0.0f;
+
+        return values;
+    }
+
     /** One latchControls as processBlock runs it, with `midCopy` run halfway through the copy. */
     template <typename Callback>
     static void chainLatchControlsAround (VortaneAudioProcessor& p, Callback& midCopy)

@@ -2,6 +2,7 @@
 #include "engine/PresetManager.h"
 #include "engine/ProcessorTestAccess.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "support/StateLoads.h"
 
 #include <gtest/gtest.h>
 
@@ -15,46 +16,11 @@ namespace
 {
     using Access = VortaneAudioProcessorTestAccess;
     using Controls = std::array<float, 14>;
+    using namespace testing_support;
 
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 32;
     constexpr int loadRounds = 300;
-
-    /** Four settings of the 13 slot parameters in which every continuous control differs from the
-        others and from the defaults, so that a block run on parts of two of them shows. */
-    struct Setting
-    {
-        float inputGain, outputGain, sensitivity, pedalOutput, vedo, limiter, placement,
-              hpf, lpf, polarity, delay, mix, channelMode;
-    };
-
-    const Setting settings[] {
-        { -6.0f, -9.0f, 2.0f, -4.0f, 20.0f, 0.0f, 0.0f,  40.0f,  4000.0f, 0.0f, 0.5f, 30.0f, 0.0f },
-        { -3.0f, -5.0f, 4.0f, -2.0f, 40.0f, 1.0f, 1.0f,  80.0f,  8000.0f, 1.0f, 1.0f, 50.0f, 1.0f },
-        {  3.0f,  5.0f, 6.0f,  2.0f, 60.0f, 2.0f, 0.0f, 160.0f, 12000.0f, 0.0f, 1.5f, 70.0f, 1.0f },
-        {  6.0f,  9.0f, 8.0f,  4.0f, 80.0f, 1.0f, 1.0f, 320.0f, 16000.0f, 1.0f, 2.0f, 90.0f, 0.0f },
-    };
-
-    void setPlain (VortaneAudioProcessor& p, const char* id, float plain)
-    {
-        auto* parameter = p.valueTreeState.getParameter (id);
-        parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-    }
-
-    void apply (VortaneAudioProcessor& p, const Setting& s)
-    {
-        const std::pair<const char*, float> values[] {
-            { ParamIds::inputGain, s.inputGain }, { ParamIds::outputGain, s.outputGain },
-            { ParamIds::pedalSensitivity, s.sensitivity }, { ParamIds::pedalOutput, s.pedalOutput },
-            { ParamIds::pedalVedo, s.vedo }, { ParamIds::limiterMode, s.limiter },
-            { ParamIds::filterPlacement, s.placement }, { ParamIds::hpfHz, s.hpf }, { ParamIds::lpfHz, s.lpf },
-            { ParamIds::wetPolarity, s.polarity }, { ParamIds::delayMs, s.delay }, { ParamIds::globalMix, s.mix },
-            { ParamIds::channelMode, s.channelMode }
-        };
-
-        for (const auto& [id, value] : values)
-            setPlain (p, id, value);
-    }
 
     void processOneBlock (VortaneAudioProcessor& p, juce::AudioBuffer<float>& block)
     {
@@ -84,21 +50,6 @@ namespace
 
         return false;
     }
-
-    /** A folder of its own below the temporary folder, deleted afterwards. */
-    struct ScratchFolder
-    {
-        ScratchFolder()
-            : folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("vortane-loads-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()), "", false))
-        {
-            folder.createDirectory();
-        }
-
-        ~ScratchFolder() { folder.deleteRecursively(); }
-
-        juce::File folder;
-    };
 }
 
 // A host restores its project state on its own thread while presets load on another and the audio
@@ -107,25 +58,10 @@ namespace
 TEST (StateLoadThreads, hostStatesAndPresetsLoadingAtOnceNeverMixInABlock)
 {
     ScratchFolder scratch;
-    std::vector<juce::MemoryBlock> hostStates;
-    std::vector<juce::File> presets;
-
-    for (int i = 0; i < 4; ++i)
-    {
-        VortaneAudioProcessor source;
-        apply (source, settings[i]);
-
-        if (i < 2)
-        {
-            hostStates.emplace_back();
-            source.getStateInformation (hostStates.back());
-        }
-        else
-        {
-            presets.push_back (scratch.folder.getChildFile ("Setting " + juce::String (i) + ".qel"));
-            ASSERT_TRUE (source.presetManager->savePresetFile (presets.back()).succeeded());
-        }
-    }
+    const std::vector<juce::MemoryBlock> hostStates { hostStateOf (loadSettings[0]), hostStateOf (loadSettings[1]) };
+    const std::vector<juce::File> presets { scratch.folder.getChildFile ("Setting 2.qel"), scratch.folder.getChildFile ("Setting 3.qel") };
+    ASSERT_TRUE (writePresetOf (loadSettings[2], presets[0]));
+    ASSERT_TRUE (writePresetOf (loadSettings[3], presets[1]));
 
     // What the chain runs on after each whole load, read from a processor that loads them in turn.
     std::vector<Controls> wholeStates;
@@ -222,4 +158,55 @@ TEST (StateLoadThreads, hostStatesAndPresetsLoadingAtOnceNeverMixInABlock)
     EXPECT_GT (blocksDuringLoads.load(), 0);
     EXPECT_EQ (mixed.load(), 0) << "of " << blocks.load() << " blocks, " << blocksDuringLoads.load() << " during the loads";
     EXPECT_TRUE (isOneOf (Access::chainLatchedControls (p), wholeStates));
+}
+
+// The audio thread stops halfway through its copy of the controls while a whole load of each kind
+// begins and ends on the message thread. The copy must be dropped, so that the block runs on the
+// settings of the one before, and the next block takes the new state whole.
+TEST (StateLoadThreads, aLoadThatBeginsAndEndsDuringTheLatchesCopyIsDropped)
+{
+    for (const auto& kind : loadKinds())
+    {
+        SCOPED_TRACE (kind.name);
+        LoadBench bench;
+        ASSERT_TRUE (bench.presetLoads);
+        auto& p = bench.p;
+        p.setRateAndBufferSizeDetails (sampleRate, blockSize);
+        p.prepareToPlay (sampleRate, blockSize);
+
+        juce::AudioBuffer<float> block (2, blockSize);
+        processOneBlock (p, block);
+        const auto before = Access::chainLatchedControls (p);
+        ASSERT_EQ (before, Access::chainLiveControls (p));
+
+        std::atomic<bool> halfCopied { false }, loaded { false };
+
+        std::thread audio ([&]
+        {
+            auto midCopy = [&]
+            {
+                halfCopied = true;
+
+                while (! loaded.load())
+                    std::this_thread::yield();
+            };
+
+            Access::chainLatchControlsAround (p, midCopy);
+        });
+
+        while (! halfCopied.load())
+            std::this_thread::yield();
+
+        kind.run (bench);
+        loaded = true;
+        audio.join();
+
+        const auto after = Access::chainLiveControls (p);
+        ASSERT_NE (after[0], before[0]) << "the load moves a control in the first half of the copy";
+        ASSERT_NE (after[13], before[13]) << "and one in the second";
+        EXPECT_EQ (Access::chainLatchedControls (p), before);
+
+        processOneBlock (p, block);
+        EXPECT_EQ (Access::chainLatchedControls (p), after);
+    }
 }
