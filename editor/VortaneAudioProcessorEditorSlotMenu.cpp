@@ -45,7 +45,7 @@ void VortaneAudioProcessorEditor::showSlotMenu (int slot, BarButton& button)
         clipboardState = clipboard.state;
     }
 
-    const auto pasteAvailable = isPastableSlotState (clipboardState, audioProcessor.valueTreeState.state.getType());
+    const auto pasteAvailable = isPastableSlotState (clipboardState, ParameterState::stateType);
     const SafePointer<VortaneAudioProcessorEditor> safeThis (this);
 
     const auto slotButton = [] (VortaneAudioProcessorEditor& editor, int s) -> BarButton&
@@ -155,7 +155,7 @@ bool VortaneAudioProcessorEditor::copySlotState (int slot)
     }
     else
     {
-        baseline = audioProcessor.baselineFromState (ParameterState::readBlobTree (blob, audioProcessor.valueTreeState.state.getType()));
+        baseline = audioProcessor.baselineFromState (ParameterState::readBlobTree (blob, ParameterState::stateType));
     }
 
     auto& clipboard = slotClipboard();
@@ -187,7 +187,7 @@ bool VortaneAudioProcessorEditor::pasteSlotState (int slot)
         baseline = clipboard.baseline;
     }
 
-    if (! isPastableSlotState (state, audioProcessor.valueTreeState.state.getType()))
+    if (! isPastableSlotState (state, ParameterState::stateType))
         return false;
 
     if (! audioProcessor.writeSlotState (slot, state))

@@ -50,28 +50,6 @@ namespace
 
         return candidate;
     }
-
-    /** Raises the two loading flags for its lifetime, in the order the processor expects. */
-    struct LoadingFlagsRaised
-    {
-        LoadingFlagsRaised (std::atomic<bool>* loadingFlag, std::atomic<bool>* applyingFlag)
-            : loading (loadingFlag), applying (applyingFlag)
-        {
-            if (applying != nullptr) applying->store (true);
-            if (loading != nullptr)  loading->store (true);
-        }
-
-        ~LoadingFlagsRaised()
-        {
-            if (loading != nullptr)  loading->store (false);
-            if (applying != nullptr) applying->store (false);
-        }
-
-        std::atomic<bool>* loading;
-        std::atomic<bool>* applying;
-
-        JUCE_DECLARE_NON_COPYABLE (LoadingFlagsRaised)
-    };
 }
 
 //==================================================================================================
@@ -87,20 +65,19 @@ juce::File PresetManager::childOf (const juce::File& folder, const juce::String&
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
                               const juce::String& makerFolder, const juce::String& productFolder,
-                              std::atomic<bool>* loading, std::atomic<bool>* applying,
+                              StateLoadGate& gate,
                               std::function<void (const juce::String&)> loaded)
     : PresetManager (parameters, juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory),
-                     makerFolder, productFolder, loading, applying, std::move (loaded))
+                     makerFolder, productFolder, gate, std::move (loaded))
 {
 }
 
 PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
                               const juce::File& applicationDataFolder,
                               const juce::String& makerFolder, const juce::String& productFolder,
-                              std::atomic<bool>* loading, std::atomic<bool>* applying,
+                              StateLoadGate& gate,
                               std::function<void (const juce::String&)> loaded)
-    : valueTreeState (parameters), isLoadingState (loading), isApplyingState (applying),
-      onPresetLoaded (std::move (loaded))
+    : valueTreeState (parameters), loadGate (gate), onPresetLoaded (std::move (loaded))
 {
     presetRoot = childOf (childOf (childOf (applicationDataFolder, makerFolder), productFolder), "Presets");
     factoryDir = childOf (presetRoot, PresetLibrary::factoryFolder);
@@ -225,7 +202,8 @@ juce::ValueTree PresetManager::readPresetFile (const juce::File& file) const
 
     auto tree = juce::ValueTree::fromXml (*xml);
 
-    if (! tree.isValid() || ! tree.hasType (valueTreeState.state.getType()))
+    // The type is the constant one: the live tree's own may be swapped by a load on another thread.
+    if (! tree.isValid() || ! tree.hasType (ParameterState::stateType))
         return {};
 
     tree.removeProperty (isStateAProperty, nullptr);
@@ -236,6 +214,8 @@ juce::ValueTree PresetManager::readPresetFile (const juce::File& file) const
 
 void PresetManager::replaceLiveState (juce::ValueTree tree)
 {
+    const StateLoadGate::Load load (loadGate);
+
     // Bypass is the host's: a preset neither switches it nor sends the host an edit of it. The
     // live value goes into the incoming tree, so the replacement leaves the parameter as it is.
     if (auto* bypass = valueTreeState.getParameter (ParamIds::bypassOn))
@@ -253,7 +233,6 @@ void PresetManager::replaceLiveState (juce::ValueTree tree)
         param.setProperty ("value", live, nullptr);
     }
 
-    const LoadingFlagsRaised flags (isLoadingState, isApplyingState);
     valueTreeState.replaceState (tree);   // takes the tree's lock
 }
 
@@ -264,6 +243,8 @@ bool PresetManager::loadPresetFile (const juce::File& file)
     if (! tree.isValid())
         return false;
 
+    // No other load may begin before this one has been reported.
+    const StateLoadGate::Turn turn (loadGate);
     replaceLiveState (tree);
 
     if (onPresetLoaded)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PresetLibrary.h"
+#include "engine/StateLoadGate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -68,8 +69,7 @@ public:
     PresetManager (juce::AudioProcessorValueTreeState& parameters,
                    const juce::String& makerFolder,
                    const juce::String& productFolder,
-                   std::atomic<bool>* isLoadingState,
-                   std::atomic<bool>* isApplyingState,
+                   StateLoadGate& loadGate,
                    std::function<void (const juce::String&)> onPresetLoaded);
 
     /** The same with the application-data folder given; an empty File stands for a system that
@@ -78,8 +78,7 @@ public:
                    const juce::File& applicationDataFolder,
                    const juce::String& makerFolder,
                    const juce::String& productFolder,
-                   std::atomic<bool>* isLoadingState,
-                   std::atomic<bool>* isApplyingState,
+                   StateLoadGate& loadGate,
                    std::function<void (const juce::String&)> onPresetLoaded);
 
     //==============================================================================================
@@ -109,7 +108,8 @@ public:
     // Preset files
 
     /** Replaces the live parameters with the file's, bypass excepted; true when it did, and then
-        onPresetLoaded has been called. On failure nothing changes. */
+        onPresetLoaded has been called. On failure nothing changes. The replacement runs as one of
+        the gate's loads, and the report within the same turn. */
     bool loadPresetFile (const juce::File& file);
 
     /** The file's parameter state, cleaned as a load uses it; an invalid tree when the file is no
@@ -174,8 +174,7 @@ public:
 
 private:
     juce::AudioProcessorValueTreeState& valueTreeState;
-    std::atomic<bool>* isLoadingState;
-    std::atomic<bool>* isApplyingState;
+    StateLoadGate& loadGate;
     std::function<void (const juce::String&)> onPresetLoaded;
 
     juce::File presetRoot, factoryDir, userDir;

@@ -1,6 +1,7 @@
 #include "engine/VortaneAudioProcessor.h"
 
 #include "engine/ParameterLayout.h"
+#include "engine/ParameterState.h"
 #include "engine/PresetManager.h"
 
 namespace
@@ -14,7 +15,7 @@ VortaneAudioProcessor::VortaneAudioProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
-      valueTreeState (*this, nullptr, "VORTANEParamsV1", createParameterLayout())
+      valueTreeState (*this, nullptr, ParameterState::stateType, createParameterLayout())
 {
     cacheParameterPointers();
 
@@ -28,7 +29,7 @@ VortaneAudioProcessor::VortaneAudioProcessor()
     }
 
     presetManager = std::make_unique<PresetManager> (valueTreeState, "qelvox-VORTANE", "VORTANE",
-                                                     &isLoadingState, &isApplyingState,
+                                                     loadGate,
                                                      [this] (const juce::String& name) { onPresetLoaded (name); });
     presetManager->loadDefaultPreset();
 

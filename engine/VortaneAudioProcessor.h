@@ -6,6 +6,7 @@
 #include "engine/ParameterLayout.h"
 #include "engine/PresetLibrary.h"
 #include "engine/SlotPresetOutcome.h"
+#include "engine/StateLoadGate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
@@ -163,7 +164,6 @@ private:
     void parameterChanged (const juce::String& parameterID, float newValue) override;   // any thread
 
     void cacheParameterPointers();
-    void finishStateLoad();
     void onPresetLoaded (const juce::String& name);
     void switchToSlot (int slot);
     void fillEmptySlots();
@@ -172,10 +172,12 @@ private:
     static int clampSlot (int slot) noexcept { return juce::jlimit (0, 1, slot); }
 
     //==============================================================================================
-    // Held by every operation that decides which slot the live state belongs to (switches, copies,
-    // resets, slot reads and writes, host saves and restores, the first fill of the slots), so that
-    // none of them sees another half done. Message and host threads only: never the audio thread.
-    juce::CriticalSection slotSwitchLock;
+    // Every load of the live state (host state, preset, slot switch, and a slot write, copy, paste
+    // or reset into the active slot) runs as one of its loads, and every operation that decides
+    // which slot the live state belongs to (slot reads, host saves, the first fill of the slots)
+    // holds its turn, so that none of them sees another half done. Message and host threads take
+    // it; the audio thread only reads its sequence number (latchControls).
+    StateLoadGate loadGate;
     juce::SpinLock slotBlobLock;
 
     // The plain values that the signal chain reads: copies of the parameters' own values, which
@@ -195,9 +197,9 @@ private:
     std::atomic<float>* delayMsRaw = nullptr;
     std::atomic<float>* mixRaw = nullptr;
 
-    // The parameters' own values, and the copies that the pointers above point at. While a state
-    // replaces the tree the copies are left alone, so the chain runs on with the settings of the
-    // last block and the new state ramps in once it is whole.
+    // The parameters' own values, and the copies that the pointers above point at. While a load
+    // runs the copies are left alone, so the chain runs on with the settings of the last block and
+    // the new state ramps in once it is whole.
     static constexpr int numControls = 14;
     std::atomic<float>* liveControls[numControls] {};
     std::atomic<float> latchedControls[numControls] {};
@@ -210,7 +212,6 @@ private:
 
     juce::MemoryBlock slotBlobA, slotBlobB;
     bool slotBlobsInitialised = false;
-    std::atomic<bool> isLoadingState { false };
 
     mutable juce::SpinLock slotNameLock;
     juce::String slotPresetNames[2] { defaultPresetName, defaultPresetName };
@@ -224,7 +225,6 @@ private:
     // A dirty flag that flipped where no message may be posted (host automation moves parameters on
     // the audio thread); the timer sends the change message.
     std::atomic<bool> dirtyChangeUnsent { false };
-    std::atomic<bool> isApplyingState { false };
 
     //==============================================================================================
     // Signal chain
@@ -279,7 +279,9 @@ private:
     void applyCutoffsAndDelay (const ChainBlock&) noexcept;
 
     // Signal chain helpers (audio thread)
-    void latchControls() noexcept;
+    // Copies the live controls for the block unless a load ran during any part of the copy.
+    // midCopy, when given, runs halfway through the copy: a seam for tests.
+    void latchControls (void (*midCopy) (void*) = nullptr, void* context = nullptr) noexcept;
     void processUnpreparedBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;
     void processChainBlock (juce::AudioBuffer<float>&, int numChannels, double sampleRate) noexcept;
 

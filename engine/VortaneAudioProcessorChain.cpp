@@ -511,21 +511,34 @@ void VortaneAudioProcessor::processUnpreparedBlock (juce::AudioBuffer<float>& bu
     ChainStages::updateMeter (outputMeterLevel, outputMeterPosition, outputPeak, fs, numSamples);
 }
 
-void VortaneAudioProcessor::latchControls() noexcept
+void VortaneAudioProcessor::latchControls (void (*midCopy) (void*), void* context) noexcept
 {
-    // While a state replaces the tree its values arrive one by one: the chain keeps the last
+    // While a load replaces the tree its values arrive one by one: the chain keeps the last
     // block's settings until the state is whole, then the new values ramp in.
-    if (isLoadingState.load())
+    const auto sequenceBefore = loadGate.sequence();
+
+    if (StateLoadGate::isLoading (sequenceBefore))
         return;
 
-    // A load that began during the copy may already have changed some of the values. Reading them
-    // with acquire makes its raised flag visible to the check below whenever one of them was read.
+    // A load may begin, or begin and end, while the values are copied. Reading them with acquire
+    // makes the sequence number that load raised visible to the check below whenever one of its
+    // values was read, so a copy that overlaps any part of a load is dropped.
     float values[numControls];
 
-    for (int i = 0; i < numControls; ++i)
-        values[i] = liveControls[i] != nullptr ? liveControls[i]->load (std::memory_order_acquire) : 0.0f;
+    const auto copy = [this, &values] (int from, int to) noexcept
+    {
+        for (int i = from; i < to; ++i)
+            values[i] = liveControls[i] != nullptr ? liveControls[i]->load (std::memory_order_acquire) : 0.0f;
+    };
 
-    if (isLoadingState.load())
+    copy (0, numControls / 2);
+
+    if (midCopy != nullptr)
+        midCopy (context);
+
+    copy (numControls / 2, numControls);
+
+    if (loadGate.sequence() != sequenceBefore)
         return;
 
     for (int i = 0; i < numControls; ++i)

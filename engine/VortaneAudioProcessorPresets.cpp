@@ -85,7 +85,7 @@ PresetLoadOutcome VortaneAudioProcessor::loadPresetIntoSlot (int slot, const juc
         return { PresetLoadResult::nothingToLoad, name.trim(), {}, {} };
 
     // No switch, copy or host restore may move the live state to the other slot half way through.
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
 
     auto& store = *presetManager;
     const auto fallback = [&store] { return store.findFallbackPreset (PresetLibrary::makePresetList (store.listPresets())); };
@@ -164,7 +164,7 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
         return { (PresetSaveCode) saved.code, trimmed, text.title, text.message };
     }
 
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
     const auto path = PresetLibrary::userPrefix + trimmed;
     const auto baseline = baselineFromState (state);
 
@@ -203,7 +203,7 @@ PresetDeleteOutcome VortaneAudioProcessor::deleteSlotPreset (int slot, const juc
     if (presetManager == nullptr)
         return describeDelete (PresetDeleteResult::notFound, name);
 
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
 
     // The slots that hold the file, judged before it goes: the one that was asked about first.
     const auto file = presetManager->resolvePresetFile (name);

@@ -96,11 +96,14 @@ void VortaneAudioProcessor::switchToSlot (int slot)
 {
     // Until isStateA flips below, the live state is the new slot's while the flag names the old
     // one: a host save in between would file one slot's settings under the other.
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
     const auto current = getActiveSlot();
 
     if (slot == current)
         return;
+
+    // The whole switch is one load, from leaving the old slot to the new one's baseline.
+    const StateLoadGate::Load switching (loadGate);
 
     // Capture outside the spin lock so that other threads never spin through a whole serialisation.
     juce::MemoryBlock live;
@@ -136,7 +139,7 @@ bool VortaneAudioProcessor::copySlot (int from, int to)
     if (from == to)
         return true;
 
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
 
     juce::MemoryBlock blob;
 
@@ -171,7 +174,7 @@ bool VortaneAudioProcessor::resetSlotToDefaults (int slot)
 {
     slot = clampSlot (slot);
 
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
     auto tree = valueTreeState.copyState();
     writeDefaultValuesToTree (tree, valueTreeState);
     removeTransientProperties (tree);
@@ -204,7 +207,7 @@ bool VortaneAudioProcessor::resetSlotToDefaults (int slot)
 bool VortaneAudioProcessor::readSlotState (int slot, juce::MemoryBlock& dest)
 {
     slot = clampSlot (slot);
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
 
     if (slot == getActiveSlot())
     {
@@ -264,7 +267,7 @@ bool VortaneAudioProcessor::writeSlotState (int slot, const juce::MemoryBlock& b
     if (! stateTreeToBlob (tree, clean))
         return false;
 
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
 
     {
         const juce::SpinLock::ScopedLockType lock (slotBlobLock);
@@ -390,7 +393,8 @@ void VortaneAudioProcessor::updateSlotDirty (int slot)
 
 void VortaneAudioProcessor::parameterChanged (const juce::String& parameterID, float)
 {
-    if (isApplyingState || isLoadingState)
+    // A load's burst of changes is no edit.
+    if (loadGate.isLoading())
         return;
 
     // Signed difference, so the hold still works once the counter has passed 2^31 or wrapped.
@@ -445,7 +449,7 @@ void VortaneAudioProcessor::parseSlotBaseline (int slot, const juce::XmlElement&
 //==================================================================================================
 void VortaneAudioProcessor::fillEmptySlots()
 {
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
 
     if (slotBlobsInitialised)
         return;
@@ -467,7 +471,7 @@ void VortaneAudioProcessor::fillEmptySlots()
 //==================================================================================================
 void VortaneAudioProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
     const bool activeIsA = isStateA;
 
     juce::XmlElement root (hostStateTag);
@@ -524,7 +528,7 @@ void VortaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     if (root == nullptr || ! root->getTagName().equalsIgnoreCase (hostStateTag))
         return;
 
-    const juce::ScopedLock switching (slotSwitchLock);
+    const StateLoadGate::Turn turn (loadGate);
 
     juce::MemoryBlock blobA, blobB;
     decodeSlotText (blobA, slotText (*root, "STATE_A"));
@@ -536,6 +540,9 @@ void VortaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     // there, so such a document changes nothing, like an unreadable one.
     if (! isValidSlotBlob (blobA) && ! isValidSlotBlob (blobB))
         return;
+
+    // From here the whole restore is one load: slot data, the live state, bypass and baseline.
+    const StateLoadGate::Load load (loadGate);
 
     setSlotPresetNames (root->getStringAttribute ("slotPresetA", defaultPresetName),
                         root->getStringAttribute ("slotPresetB", defaultPresetName));

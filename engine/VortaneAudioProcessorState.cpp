@@ -19,17 +19,20 @@ bool VortaneAudioProcessor::applyParameterState (const juce::MemoryBlock& blob)
 {
     if (blob.isEmpty() || blob.getSize() > maxSlotBlobBytes)
     {
-        finishStateLoad();
+        triggerStateChanged();
         return false;
     }
 
-    auto incoming = ParameterState::readBlobTree (blob, valueTreeState.state.getType());
+    auto incoming = ParameterState::readBlobTree (blob, ParameterState::stateType);
 
     if (! incoming.isValid())
     {
-        finishStateLoad();
+        triggerStateChanged();
         return false;
     }
+
+    // From the read of the live bypass to the replacement, no other load may come in between.
+    const StateLoadGate::Turn turn (loadGate);
 
     // A stored state has no bypass; the live one carries over so that recalling a slot never
     // switches the effect in or out.
@@ -38,13 +41,15 @@ bool VortaneAudioProcessor::applyParameterState (const juce::MemoryBlock& blob)
     readParamValues (incoming);
     copyParamById (live, incoming, ParamIds::bypassOn);
 
-    // The flags go up only now that the state is known to be whole: while they are up the audio
-    // thread holds the last block's settings and the dirty check ignores the burst of changes.
-    isLoadingState = true;
-    isApplyingState = true;
-    valueTreeState.replaceState (incoming);   // takes the tree's lock
+    {
+        // The load begins only now that the state is known to be whole: while it runs the audio
+        // thread holds the last block's settings and the dirty check ignores the burst of changes.
+        // It ends on every way out, a listener's exception included.
+        const StateLoadGate::Load load (loadGate);
+        valueTreeState.replaceState (incoming);   // takes the tree's lock
+    }
 
-    finishStateLoad();
+    triggerStateChanged();
     return true;
 }
 
@@ -53,12 +58,5 @@ bool VortaneAudioProcessor::isValidSlotBlob (const juce::MemoryBlock& blob) cons
     if (blob.isEmpty() || blob.getSize() > maxSlotBlobBytes)
         return false;
 
-    return ParameterState::readBlobTree (blob, valueTreeState.state.getType()).isValid();
-}
-
-void VortaneAudioProcessor::finishStateLoad()
-{
-    isApplyingState = false;
-    isLoadingState = false;
-    triggerStateChanged();
+    return ParameterState::readBlobTree (blob, ParameterState::stateType).isValid();
 }

@@ -159,9 +159,8 @@ TEST (PresetFiles, loadingKeepsTheLiveBypassAndDefaultsMissingElements)
     EXPECT_EQ (store.get (ParamIds::hpfHz), 10.0f) << "a missing element takes the default";
     EXPECT_EQ (store.get (ParamIds::bypassOn), 1.0f) << "bypass is the host's: a load leaves it as it was";
     EXPECT_EQ (store.loadedNames, juce::StringArray ("User/Sub/Kick.QEL"));
-    EXPECT_TRUE (store.flagsDownWhenReported);
-    EXPECT_FALSE (store.loading.load());
-    EXPECT_FALSE (store.applying.load());
+    EXPECT_TRUE (store.loadOverWhenReported);
+    EXPECT_FALSE (store.gate.isLoading());
 }
 
 TEST (PresetFiles, valuesAreReadAsTheParameterTreeReadsThemAndOnlyNonNumbersTakeTheDefault)
@@ -261,7 +260,7 @@ TEST (PresetFiles, hostileFilesChangeNothing)
 
     EXPECT_EQ (store.values(), before);
     EXPECT_TRUE (store.loadedNames.isEmpty());
-    EXPECT_FALSE (store.loading.load() || store.applying.load());
+    EXPECT_FALSE (store.gate.isLoading());
 }
 
 // Every save failure that can be brought about, one row each: what makes the save fail, the code
@@ -394,7 +393,8 @@ TEST (PresetFiles, DISABLED_savesUntilKilled)
         return;
 
     ParameterHost host;
-    PresetManager manager (host.state, juce::File (folder), "qelvox-VORTANE", "VORTANE", nullptr, nullptr, nullptr);
+    StateLoadGate gate;
+    PresetManager manager (host.state, juce::File (folder), "qelvox-VORTANE", "VORTANE", gate, nullptr);
 
     for (int i = 0;; ++i)
     {

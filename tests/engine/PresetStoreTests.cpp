@@ -178,7 +178,7 @@ TEST (PresetStore, defaultPresetLoadReportsItsNameAndSucceedsOnlyWhenItLoads)
     EXPECT_TRUE (store.manager->loadDefaultPreset());
     EXPECT_EQ (store.get (ParamIds::pedalVedo), 50.0f);
     EXPECT_EQ (store.loadedNames, juce::StringArray ("Factory/Default"));
-    EXPECT_TRUE (store.flagsDownWhenReported);
+    EXPECT_TRUE (store.loadOverWhenReported);
 
     // An unreadable default is not a successful load.
     const auto target = store.manager->getFactoryFolder().getChildFile ("Default.qel");

@@ -30,11 +30,11 @@ namespace PresetTest
             : applicationData (appData)
         {
             manager = std::make_unique<PresetManager> (
-                host.state, applicationData, "qelvox-VORTANE", "VORTANE", &loading, &applying,
+                host.state, applicationData, "qelvox-VORTANE", "VORTANE", gate,
                 [this] (const juce::String& name)
                 {
                     loadedNames.add (name);
-                    flagsDownWhenReported = ! loading.load() && ! applying.load();
+                    loadOverWhenReported = ! gate.isLoading();
                 });
         }
 
@@ -106,9 +106,9 @@ namespace PresetTest
 
         juce::File applicationData;
         ParameterHost host;
-        std::atomic<bool> loading { false }, applying { false };
+        StateLoadGate gate;
         juce::StringArray loadedNames;
-        bool flagsDownWhenReported = false;
+        bool loadOverWhenReported = false;
         std::unique_ptr<PresetManager> manager;
     };
 

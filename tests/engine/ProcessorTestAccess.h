@@ -28,7 +28,7 @@ public:
     static float& chainLimiterReleaseCoeff (VortaneAudioProcessor& p) { return p.limiterReleaseCoeff; }
     static float* chainPedalGain (VortaneAudioProcessor& p)           { return p.pedalGain; }
     static float& chainPedalGainLinked (VortaneAudioProcessor& p)     { return p.pedalGainLinked; }
-    static std::atomic<bool>& chainIsLoadingState (VortaneAudioProcessor& p) { return p.isLoadingState; }
+    static StateLoadGate& chainLoadGate (VortaneAudioProcessor& p)     { return p.loadGate; }
     static std::atomic<double>& chainLastAudioTime (VortaneAudioProcessor& p) { return p.lastAudioTime; }
     static std::atomic<double>& chainLastTimerTime (VortaneAudioProcessor& p) { return p.lastTimerTime; }
     static void chainTimerTick (VortaneAudioProcessor& p)             { p.timerCallback(); }
@@ -36,12 +36,41 @@ public:
     static juce::SpinLock& chainSlotNameLock (VortaneAudioProcessor& p) { return p.slotNameLock; }
     static juce::MemoryBlock& chainSlotBlob (VortaneAudioProcessor& p, int slot) { return slot == 0 ? p.slotBlobA : p.slotBlobB; }
 
-    // A/B slots: the dirty-check hold, the loading flag, the preset-loaded handler and synchronous
+    /** The 14 controls the chain ran its last block on (latchControls' copy). */
+    static std::array<float, 14> chainLatchedControls (VortaneAudioProcessor& p)
+    {
+        static_assert (VortaneAudioProcessor::numControls == 14);
+        std::array<float, 14> values {};
+
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = p.latchedControls[i].load();
+
+        return values;
+    }
+
+    /** The live values of the same 14 controls, in the same order. */
+    static std::array<float, 14> chainLiveControls (VortaneAudioProcessor& p)
+    {
+        std::array<float, 14> values {};
+
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = p.liveControls[i] != nullptr ? p.liveControls[i]->load() : 0.0f;
+
+        return values;
+    }
+
+    /** One latchControls as processBlock runs it, with `midCopy` run halfway through the copy. */
+    template <typename Callback>
+    static void chainLatchControlsAround (VortaneAudioProcessor& p, Callback& midCopy)
+    {
+        p.latchControls ([] (void* context) { (*static_cast<Callback*> (context))(); }, &midCopy);
+    }
+
+    // A/B slots: the dirty-check hold, the preset-loaded handler and synchronous
     // delivery of the queued change message (a flipped dirty flag's included, which the processor's
     // timer would send).
     static void setSlotDirtyCheckHold (VortaneAudioProcessor& p, juce::uint32 until) { p.dirtyCheckHoldUntilMs = until; }
     static juce::uint32 getSlotDirtyCheckHold (VortaneAudioProcessor& p)              { return p.dirtyCheckHoldUntilMs; }
-    static void setSlotLoadingFlag (VortaneAudioProcessor& p, bool loading)           { p.isLoadingState = loading; }
     static void callSlotPresetLoaded (VortaneAudioProcessor& p, const juce::String& n) { p.onPresetLoaded (n); }
     static void callSlotParameterChanged (VortaneAudioProcessor& p, const juce::String& id, float v) { p.parameterChanged (id, v); }
 

@@ -3,6 +3,7 @@
 #include "SignalChainTestSupport.h"
 
 #include <limits>
+#include <optional>
 
 using namespace ChainTest;
 
@@ -172,7 +173,7 @@ TEST (SignalChainHostile, blocksBeforePrepareOnlySanitise)
 TEST (SignalChainLoading, aBlockWhileAStateLoadsRunsTheChainWithTheLastBlocksSettings)
 {
     // Two processors hear the same sine; one of them takes a state that is still being applied.
-    // While the flag is up its half-applied values must not reach the chain, and nothing may pass
+    // While the load runs its half-applied values must not reach the chain, and nothing may pass
     // dry: the block is the one the other processor makes with the settings it already had.
     struct Case { const char* name; float bypass, mix; bool dry; };
 
@@ -213,7 +214,7 @@ TEST (SignalChainLoading, aBlockWhileAStateLoadsRunsTheChainWithTheLastBlocksSet
             process (steady, b);
         }
 
-        Access::chainIsLoadingState (loading) = true;
+        auto load = std::make_optional<StateLoadGate::Load> (Access::chainLoadGate (loading));
         setParam (loading, ParamIds::inputGain, 3.0f);
         setParam (loading, ParamIds::outputGain, -17.0f);
         setParam (loading, ParamIds::hpfHz, 500.0f);
@@ -233,7 +234,7 @@ TEST (SignalChainLoading, aBlockWhileAStateLoadsRunsTheChainWithTheLastBlocksSet
         }
 
         // Once the state is whole its values ramp in from where the chain stood.
-        Access::chainIsLoadingState (loading) = false;
+        load.reset();
         auto a = blockOf (6), b = blockOf (6);
         process (loading, a);
         process (steady, b);

@@ -268,7 +268,7 @@ TEST_F (SlotPresets, withNoPresetFileAnywhereTheSlotKeepsItsValuesUnderTheFallba
     const auto appData = juce::File::getSpecialLocation (juce::File::tempDirectory)
                              .getNonexistentChildFile ("vortane-empty-store", "", false);
     const juce::ScopeGuard removeStore { [appData] { appData.deleteRecursively(); } };
-    p.presetManager = std::make_unique<PresetManager> (p.valueTreeState, appData, "q", "v", nullptr, nullptr, nullptr);
+    p.presetManager = std::make_unique<PresetManager> (p.valueTreeState, appData, "q", "v", Access::chainLoadGate (p), nullptr);
     ASSERT_TRUE (p.presetManager->getPresetRoot().deleteRecursively());
 
     setPlain (ParamIds::pedalVedo, 77.0f);

@@ -362,14 +362,16 @@ TEST_F (SlotFixture, noDirtyFlagWhileAStateIsBeingApplied)
     setPlain (p, ParamIds::outputGain, 0.0f);
     p.captureSlotBaseline (0);
 
-    // Every parameter notification of the apply arrives while the loading flags are raised.
+    // Every parameter notification of the apply arrives while the load runs.
     ASSERT_TRUE (p.applyParameterState (louder));
     EXPECT_FLOAT_EQ (plainOf (p, ParamIds::outputGain), 8.0f);
     EXPECT_FALSE (p.slotDirty[0]);
 
-    Access::setSlotLoadingFlag (p, true);
-    setPlain (p, ParamIds::inputGain, 9.0f);
-    Access::setSlotLoadingFlag (p, false);
+    {
+        const StateLoadGate::Load load (Access::chainLoadGate (p));
+        setPlain (p, ParamIds::inputGain, 9.0f);
+    }
+
     EXPECT_FALSE (p.slotDirty[0]);
 }
 

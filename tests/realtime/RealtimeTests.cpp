@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <future>
 #include <new>
+#include <optional>
 #include <thread>
 
 extern "C"
@@ -257,7 +258,10 @@ TEST (RealTime, processBlockNeitherAllocatesNorLocks)
 
         auto audio = drums (s.channels, s.hostBlock, 48000.0);
         juce::MidiBuffer midi;
-        Access::chainIsLoadingState (p) = s.loading;
+        std::optional<StateLoadGate::Load> load;
+
+        if (s.loading)
+            load.emplace (Access::chainLoadGate (p));
 
         for (int round = 0; round < 12; ++round)
         {
