@@ -108,6 +108,33 @@ public:
     void parseSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName);
 
     //==============================================================================================
+    /** What the editor shows of the processor, read at one moment: the active slot, both slots'
+        preset names and modified flags, the transport flag and every parameter's normalised value,
+        by the parameter's index. A plain copy, so that the editor can keep the one it last showed
+        and redraw only what differs in the next. */
+    struct EditorSnapshot
+    {
+        static constexpr int maxParameters = 16;
+
+        int activeSlot = 0;
+        juce::String slotNames[2];
+        bool slotModified[2] {};
+        bool transportActive = false;
+        int numParameters = 0;
+        std::array<float, (size_t) maxParameters> parameterValues {};
+
+        /** The normalised value of the parameter with this index; 0 for an index it does not hold. */
+        float valueOf (int parameterIndex) const noexcept
+        {
+            return juce::isPositiveAndBelow (parameterIndex, numParameters) ? parameterValues[(size_t) parameterIndex] : 0.0f;
+        }
+    };
+
+    /** The editor's one reading of the processor per tick of its timer: the slot names under their
+        lock, everything else from atomics. Never waits for a slot operation on another thread. */
+    EditorSnapshot getEditorSnapshot() const;
+
+    //==============================================================================================
     // Read by the editor.
     juce::AudioProcessorValueTreeState valueTreeState;
 
