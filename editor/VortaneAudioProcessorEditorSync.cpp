@@ -139,7 +139,8 @@ void VortaneAudioProcessorEditor::timerCallback()
         return;
 
     lastSlowRefreshMs = now;
-    transportActiveCopy = shownState.has_value() ? shownState->transportActive : audioProcessor.transportActive.load();
+    if (shownState.has_value())
+        transportActiveCopy = shownState->transportActive;
 
     const auto layout = audioProcessor.getBusesLayout();
     const auto ins = mainBusChannels (layout.inputBuses);
@@ -260,6 +261,10 @@ void VortaneAudioProcessorEditor::syncFromParameters()
         shownChannelMode = channelMode;
         updateChannelModeButton (state);
     }
+
+    // A host state restores the shortcuts switch too.
+    if (shownState.has_value() && shownState->shortcutsEnabled != state.shortcutsEnabled)
+        updateShortcutsButton();
 
     // The slots: the A/B highlight, the preset display and an open preset menu's tick.
     if (! shownState.has_value() || ! showsTheSameSlots (*shownState, state))

@@ -109,8 +109,8 @@ public:
 
     //==============================================================================================
     /** What the editor shows of the processor, read at one moment: the active slot, both slots'
-        preset names and modified flags, the transport flag and every parameter's normalised value,
-        by the parameter's index. A plain copy, so that the editor can keep the one it last showed
+        preset names and modified flags, the transport and shortcuts flags and every parameter's
+        normalised value, by the parameter's index. A plain copy, so that the editor can keep the one it last showed
         and redraw only what differs in the next. */
     struct EditorSnapshot
     {
@@ -120,6 +120,7 @@ public:
         juce::String slotNames[2];
         bool slotModified[2] {};
         bool transportActive = false;
+        bool shortcutsEnabled = true;
         int numParameters = 0;
         std::array<float, (size_t) maxParameters> parameterValues {};
 

@@ -10,6 +10,7 @@ VortaneAudioProcessor::EditorSnapshot VortaneAudioProcessor::getEditorSnapshot()
         snapshot.slotModified[slot] = slotDirty[slot].load();
 
     snapshot.transportActive = transportActive.load();
+    snapshot.shortcutsEnabled = uiShortcutsEnabled.load();
 
     // Each parameter keeps its value in an atomic of its own, which getValue reads.
     const auto& parameters = getParameters();
