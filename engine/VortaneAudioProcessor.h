@@ -23,6 +23,7 @@ class PresetManager;
       VortaneAudioProcessorState.cpp   capturing and applying parameter states
       VortaneAudioProcessorChain.cpp   preparation, block processing, pedal, limiter, meters
       VortaneAudioProcessorSlots.cpp   A/B slots, dirty tracking and the host state
+      VortaneAudioProcessorEditorSnapshot.cpp   the one reading of the processor the editor makes
 */
 class VortaneAudioProcessor : public juce::AudioProcessor,
                               public juce::ChangeBroadcaster,
@@ -68,8 +69,9 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     //==============================================================================================
-    /** Queues one change message for the editor; any number of calls before it is delivered
-        coalesce into one. Any thread. */
+    /** Queues one change message for the change listeners; any number of calls before it is
+        delivered coalesce into one. The editor is none of them: it reads getEditorSnapshot on its
+        timer. Any thread. */
     void triggerStateChanged();
 
     //==============================================================================================
