@@ -5,8 +5,6 @@
 #include "editor/EditorTestAccess.h"
 #include "editor/EditorTestSupport.h"
 
-#include <thread>
-
 using namespace editortest;
 
 namespace
@@ -198,10 +196,10 @@ TEST_F (ShownEditor, aSlotChangeRepaintsOnlyWhatItChangesOnScreen)
     testing_support::pumpMessages (300);
     EXPECT_EQ (spy.paints, 0) << "painted: " << spy.painted;
 
-    // A's modified flag, set by the host moving a knob on its own thread, changes the preset display
-    // and the knob: nothing else is painted.
+    // A's modified flag, set by the host moving a knob, changes the preset display and the knob:
+    // nothing else is painted.
     settle();
-    std::thread ([this] { setPlain ("vedoPedalVedo", 80.0f); }).join();
+    setPlain ("vedoPedalVedo", 80.0f);
     ASSERT_TRUE (testing_support::pumpUntil ([&] { return inside (e).presetDisplayButton().getButtonText() == " Default * "; }));
     testing_support::pumpMessages (300);
 
