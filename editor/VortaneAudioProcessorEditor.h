@@ -153,6 +153,7 @@ public:
     juce::String findFallbackPreset();
     bool presetFileExists (const juce::String& path) const;
     bool isListedPreset (const juce::String& path) const;
+    /** Shows the processor's slots as they are now, without waiting for the tick: one sync. */
     void refreshPresetDisplay();
     void showPresetDisplay (const VortaneAudioProcessor::EditorSnapshot& state);
     void stopControlAnimations();
@@ -278,7 +279,7 @@ private:
     std::unique_ptr<ButtonAttachment> filterPlacementAttachment;
     std::unique_ptr<ButtonAttachment> channelModeAttachment;
 
-    /** The processor's state as the window shows it now; null until the first sync. */
+    /** The processor's state as the window shows it now; empty until the first sync. */
     std::optional<VortaneAudioProcessor::EditorSnapshot> shownState;
 
     juce::Component::SafePointer<juce::Component> presetCallout;
