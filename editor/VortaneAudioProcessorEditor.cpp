@@ -72,9 +72,8 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     setLookAndFeel (&phatLookAndFeel);
     loadEmbeddedTypefaces();
 
-    // The parameters the timer watches, then the processor's slot and preset change messages.
+    // The parameters the timer watches.
     cacheWatchedParameters();
-    audioProcessor.addChangeListener (this);
 
     // A click gives the window keyboard focus, so that its shortcuts work from then on.
     setWantsKeyboardFocus (true);
@@ -303,9 +302,6 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     presetLoadFlash.roundBottomRight = presetLoadFlash.roundBottomLeft = false;
     presetLoadFlash.repaint();
 
-    // The active slot: its highlight, and its name and marker on the display.
-    followActiveSlot();
-
     // The main buses' channel counts: the channel-mode button works only on a stereo layout.
     const auto layout = audioProcessor.getBusesLayout();
     inputChannels = mainBusChannels (layout.inputBuses);
@@ -315,8 +311,8 @@ VortaneAudioProcessorEditor::VortaneAudioProcessorEditor (VortaneAudioProcessor&
     // The fixed size; resized lays everything out.
     setSize (editorWidth, editorHeight);
 
-    // The controls show the parameters at once, and one tick runs now so that the first paint
-    // does not wait for the timer.
+    // The controls, the active slot's highlight and its name and marker on the display show the
+    // processor at once, and one tick runs now so that the first paint does not wait for the timer.
     syncFromParameters();
     lastSlowRefreshMs = millisecondCounter();
     startTimer (timerIntervalMs);
@@ -331,11 +327,10 @@ VortaneAudioProcessorEditor::~VortaneAudioProcessorEditor()
     // could prevent.
     jassert (juce::MessageManager::getInstanceWithoutCreating() == nullptr || messageThreadIsOurs());
 
-    // From here on nothing late reaches the editor: the flag first, then the timer and the
-    // pending change message, whatever the thread, before any member goes.
+    // From here on nothing late reaches the editor: the flag first, then the timer, whatever the
+    // thread, before any member goes.
     closing = true;
     stopTimer();
-    cancelPendingUpdate();
 
     // The global click-away listener goes with the editor.
     if (closerRegistered)
@@ -380,8 +375,7 @@ VortaneAudioProcessorEditor::~VortaneAudioProcessorEditor()
                           &channelModeButton, &limiterModeButton, &polarityButton, &filterPlacementButton })
         button->removeListener (this);
 
-    // The processor and the keyboard stop calling this editor.
-    audioProcessor.removeChangeListener (this);
+    // The keyboard stops calling this editor.
     dialogKeyRouter.reset();
     removeKeyListener (keyListener.get());
     keyListener.reset();

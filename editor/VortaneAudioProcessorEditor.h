@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/PolledParameterAttachment.h"
 #include "engine/ParameterLayout.h"
 #include "engine/PresetLibrary.h"
 #include "engine/VortaneAudioProcessor.h"
@@ -24,6 +25,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class PresetManager;
@@ -43,7 +45,7 @@ class DialogKeyRouter;
     One class, its implementation split by concern:
       VortaneAudioProcessorEditor.cpp            construction, layout, painting, destruction
       VortaneAudioProcessorEditorBindings.cpp    parameter attachments and the children's callbacks
-      VortaneAudioProcessorEditorSync.cpp        timer, parameter sync, animations, change messages
+      VortaneAudioProcessorEditorSync.cpp        timer, the sync from the processor's snapshot, animations
       VortaneAudioProcessorEditorCommands.cpp    keyboard shortcuts and their commands
       VortaneAudioProcessorEditorButtons.cpp     button clicks, the two panels, click-away, z-order
       VortaneAudioProcessorEditorPresets.cpp     preset list, navigation, loading and display
@@ -57,8 +59,6 @@ class DialogKeyRouter;
 */
 class VortaneAudioProcessorEditor : public juce::AudioProcessorEditor,
                                     public juce::Button::Listener,
-                                    public juce::ChangeListener,
-                                    public juce::AsyncUpdater,
                                     public juce::Timer,
                                     public juce::ComponentListener
 {
@@ -79,12 +79,6 @@ public:
 
     // juce::Button::Listener
     void buttonClicked (juce::Button* button) override;
-
-    // juce::ChangeListener
-    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
-
-    // juce::AsyncUpdater
-    void handleAsyncUpdate() override;
 
     // juce::Timer
     void timerCallback() override;
@@ -117,21 +111,24 @@ public:
     //==============================================================================================
     // Timer, parameter sync and animations
     void cacheWatchedParameters();
+
+    /** Reads the processor's snapshot and shows what differs from the one shown last: the bound
+        controls, the mode buttons and the bypass dimmer, the A/B highlight, the preset display and
+        an open preset menu's tick. The timer's tick, and every flow that has just changed the
+        processor, call it. */
     void syncFromParameters();
     void tickAnimations (juce::uint32 nowMs);
     void updateChannelModeButton();
     void updateFilterAndPhaseButtons();
     void updateLimiterModeButton();
+    void updateChannelModeButton (const VortaneAudioProcessor::EditorSnapshot& state);
+    void updateFilterAndPhaseButtons (const VortaneAudioProcessor::EditorSnapshot& state);
+    void updateLimiterModeButton (const VortaneAudioProcessor::EditorSnapshot& state);
     void updateShortcutsButton();
     void flashButton (juce::Button& button, float peakAlpha);
     void flashSlotButton (int slot);
     void syncSlotBaseline (int slot);
     void recaptureSlotBaseline (int slot);
-
-    // Processor change notifications
-    /** Brings the A/B highlight, the preset display and an open preset menu's tick in line with
-        the processor's active slot, whoever switched it. */
-    void followActiveSlot();
 
     /** The processor's preset name of a slot (0 A, 1 B), trimmed. */
     juce::String slotPresetName (int slot) const;
@@ -156,7 +153,9 @@ public:
     juce::String findFallbackPreset();
     bool presetFileExists (const juce::String& path) const;
     bool isListedPreset (const juce::String& path) const;
+    /** Shows the processor's slots as they are now, without waiting for the tick: one sync. */
     void refreshPresetDisplay();
+    void showPresetDisplay (const VortaneAudioProcessor::EditorSnapshot& state);
     void stopControlAnimations();
 
     // Preset menu
@@ -233,7 +232,6 @@ private:
     bool presetListLoaded = false;
     std::map<juce::String, bool> expandedPresetGroups;
 
-    std::atomic<bool> pendingSlotUpdate { false };
     int inputChannels = -1;
     int outputChannels = -1;
     juce::uint32 lastSlowRefreshMs = 0;
@@ -264,8 +262,9 @@ private:
     MsDelayForPhaseControl delayControl;
     BarButton filterPlacementButton { "FILTERS: POST", juce::Font (montserratFont (15.0f)) };
 
-    using SliderAttachment = juce::AudioProcessorValueTreeState::SliderAttachment;
-    using ButtonAttachment = juce::AudioProcessorValueTreeState::ButtonAttachment;
+    // The controls follow their parameters from the timer's tick, never from a parameter listener.
+    using SliderAttachment = PolledSliderAttachment;
+    using ButtonAttachment = PolledButtonAttachment;
     std::unique_ptr<SliderAttachment> sensitivityAttachment;
     std::unique_ptr<SliderAttachment> outputKnobAttachment;
     std::unique_ptr<SliderAttachment> vedoAttachment;
@@ -278,6 +277,9 @@ private:
     std::unique_ptr<ButtonAttachment> polarityAttachment;
     std::unique_ptr<ButtonAttachment> filterPlacementAttachment;
     std::unique_ptr<ButtonAttachment> channelModeAttachment;
+
+    /** The processor's state as the window shows it now; empty until the first sync. */
+    std::optional<VortaneAudioProcessor::EditorSnapshot> shownState;
 
     juce::Component::SafePointer<juce::Component> presetCallout;
     juce::Component::SafePointer<juce::Component> slotCallout;
@@ -342,6 +344,7 @@ private:
     void installSmallKnobDragCallbacks();
     void installHitboxCallback();
     void installSlotMenuAndPanelCallbacks();
+    void showParameterValues (const VortaneAudioProcessor::EditorSnapshot& state);
     void releaseAttachments();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (VortaneAudioProcessorEditor)

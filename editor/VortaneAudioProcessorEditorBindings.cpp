@@ -1,5 +1,6 @@
 // How the editor's controls are tied to the processor: the parameter attachments, the settings the
 // controls take before they are bound, and every callback the constructor installs on a child.
+// The attachments listen to no parameter: the timer's sync hands them the values to show.
 
 #include "editor/VortaneAudioProcessorEditor.h"
 
@@ -26,15 +27,28 @@ void VortaneAudioProcessorEditor::bindSlider (juce::Slider& slider, std::unique_
                                               const juce::String& parameterID)
 {
     // An ID the tree does not know leaves the control unbound with its own settings.
-    if (audioProcessor.valueTreeState.getParameter (parameterID) != nullptr)
-        attachment = std::make_unique<SliderAttachment> (audioProcessor.valueTreeState, parameterID, slider);
+    if (auto* parameter = audioProcessor.valueTreeState.getParameter (parameterID))
+        attachment = std::make_unique<SliderAttachment> (*parameter, slider);
 }
 
 void VortaneAudioProcessorEditor::bindButton (juce::Button& button, std::unique_ptr<ButtonAttachment>& attachment,
                                               const juce::String& parameterID)
 {
-    if (audioProcessor.valueTreeState.getParameter (parameterID) != nullptr)
-        attachment = std::make_unique<ButtonAttachment> (audioProcessor.valueTreeState, parameterID, button);
+    if (auto* parameter = audioProcessor.valueTreeState.getParameter (parameterID))
+        attachment = std::make_unique<ButtonAttachment> (*parameter, button);
+}
+
+void VortaneAudioProcessorEditor::showParameterValues (const VortaneAudioProcessor::EditorSnapshot& state)
+{
+    PolledParameterAttachment* const attachments[] {
+        sensitivityAttachment.get(), outputKnobAttachment.get(), vedoAttachment.get(), inputGainAttachment.get(),
+        outputGainAttachment.get(), hpfAttachment.get(), lpfAttachment.get(), mixAttachment.get(),
+        bypassAttachment.get(), polarityAttachment.get(), filterPlacementAttachment.get(), channelModeAttachment.get()
+    };
+
+    for (auto* attachment : attachments)
+        if (attachment != nullptr)
+            attachment->showValue (state.valueOf (attachment->getParameter().getParameterIndex()));
 }
 
 void VortaneAudioProcessorEditor::applySmallKnobSettings (InteractiveSlider& knob, double minimum, double maximum,

@@ -60,7 +60,7 @@ void VortaneAudioProcessorEditor::buttonClicked (juce::Button* button)
 
         // A switch the processor refused leaves the highlight on the slot that is still active.
         syncSlotBaseline (audioProcessor.getActiveSlot());
-        followActiveSlot();
+        syncFromParameters();
     }
     else if (button == &previousPresetButton)
     {

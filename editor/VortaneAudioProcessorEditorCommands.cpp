@@ -48,7 +48,7 @@ void VortaneAudioProcessorEditor::handleCommandMessage (int commandId)
 
         case EditorCommands::switchSlot:
         {
-            const auto toB = audioProcessor.isStateA.load();
+            const auto toB = audioProcessor.getActiveSlot() == 0;
 
             if (toB)
                 audioProcessor.selectSlotB();
@@ -57,7 +57,7 @@ void VortaneAudioProcessorEditor::handleCommandMessage (int commandId)
 
             // The processor may refuse the switch; the window shows whichever slot is active.
             syncSlotBaseline (audioProcessor.getActiveSlot());
-            followActiveSlot();
+            syncFromParameters();
             break;
         }
 

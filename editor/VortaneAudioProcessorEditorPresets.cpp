@@ -129,10 +129,10 @@ bool VortaneAudioProcessorEditor::presetFileExists (const juce::String& path) co
     return presetManager != nullptr && presetManager->presetFileExists (path);
 }
 
-void VortaneAudioProcessorEditor::refreshPresetDisplay()
+void VortaneAudioProcessorEditor::showPresetDisplay (const VortaneAudioProcessor::EditorSnapshot& state)
 {
-    const auto active = audioProcessor.getActiveSlot();
-    auto name = slotPresetName (active);
+    const auto active = juce::jlimit (0, 1, state.activeSlot);
+    auto name = state.slotNames[active].trim();
 
     if (name.isEmpty())
         name = defaultPath;
@@ -146,7 +146,7 @@ void VortaneAudioProcessorEditor::refreshPresetDisplay()
         shown = "Default";
 
     // A long name is shortened, never the marker that says the slot is modified.
-    const auto modified = audioProcessor.slotDirty[active].load();
+    const auto modified = state.slotModified[active];
     presetDisplayButton.keptTextEnding = modified ? modifiedMarker + " " : juce::String();
 
     if (modified)

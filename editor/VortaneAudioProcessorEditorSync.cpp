@@ -1,5 +1,11 @@
-// The editor's timer, parameter sync and animations; the processor's change notifications; and the
-// stop of the timer and the animated controls before the editor is torn down.
+// The editor's timer, its sync from the processor's snapshot and the animations; and the stop of the
+// timer and the animated controls before the editor is torn down.
+//
+// The window learns what the processor holds by one route: each tick reads one snapshot of it
+// (getEditorSnapshot) and shows what differs from the snapshot shown before. The bound controls
+// follow their parameters the same way, so host automation on the audio thread posts nothing for
+// the window. The flows that change the processor themselves (slot switches, preset loads) run the
+// same sync at once, so that the window does not wait for the next tick to show their result.
 
 #include "editor/VortaneAudioProcessorEditor.h"
 #include "editor/MessageThread.h"
@@ -31,23 +37,38 @@ namespace
     const juce::Colour buttonFlashColour { 0xffffffff };
     const auto slotWarningColour = Palette::warning;
 
-    /** A parameter counts as on above half of its normalised range; a missing one is off. */
-    bool isOn (const juce::RangedAudioParameter* parameter)
+    using Snapshot = VortaneAudioProcessor::EditorSnapshot;
+
+    /** The parameter's normalised value in the snapshot. */
+    float valueIn (const Snapshot& state, const juce::RangedAudioParameter& parameter)
     {
-        return parameter != nullptr && parameter->getValue() > 0.5f;
+        return state.valueOf (parameter.getParameterIndex());
     }
 
-    /** The limiter mode 0..2: the choice index, else the rounded plain value, else 0. */
-    int limiterIndexOf (const juce::AudioParameterChoice* choice, const juce::RangedAudioParameter* ranged)
+    /** A parameter counts as on above half of its normalised range; a missing one is off. */
+    bool isOn (const Snapshot& state, const juce::RangedAudioParameter* parameter)
     {
-        auto index = 0;
+        return parameter != nullptr && valueIn (state, *parameter) > 0.5f;
+    }
 
-        if (choice != nullptr)
-            index = choice->getIndex();
-        else if (ranged != nullptr)
-            index = juce::roundToInt (ranged->convertFrom0to1 (ranged->getValue()));
+    /** The limiter mode 0..2: the choice's index (its plain value, which is a whole number), else
+        the rounded plain value, else 0. */
+    int limiterIndexOf (const Snapshot& state, const juce::AudioParameterChoice* choice, const juce::RangedAudioParameter* ranged)
+    {
+        const juce::RangedAudioParameter* parameter = choice;
 
+        if (parameter == nullptr)
+            parameter = ranged;
+
+        const auto index = parameter != nullptr ? juce::roundToInt (parameter->convertFrom0to1 (valueIn (state, *parameter))) : 0;
         return juce::jlimit (0, 2, index);
+    }
+
+    bool showsTheSameSlots (const Snapshot& a, const Snapshot& b)
+    {
+        return a.activeSlot == b.activeSlot
+            && a.slotNames[0] == b.slotNames[0] && a.slotNames[1] == b.slotNames[1]
+            && a.slotModified[0] == b.slotModified[0] && a.slotModified[1] == b.slotModified[1];
     }
 
     int mainBusChannels (const juce::Array<juce::AudioChannelSet>& buses)
@@ -118,7 +139,8 @@ void VortaneAudioProcessorEditor::timerCallback()
         return;
 
     lastSlowRefreshMs = now;
-    transportActiveCopy = audioProcessor.transportActive.load();
+    if (shownState.has_value())
+        transportActiveCopy = shownState->transportActive;
 
     const auto layout = audioProcessor.getBusesLayout();
     const auto ins = mainBusChannels (layout.inputBuses);
@@ -146,15 +168,11 @@ void VortaneAudioProcessorEditor::visibilityChanged()
         return;
     }
 
+    // Whatever changed while the window was hidden shows with this first tick.
     updateChannelModeButton();
     startTimer (timerIntervalMs);
     lastSlowRefreshMs = millisecondCounter();
     timerCallback();
-
-    // A change message that came while the window was hidden left its update waiting; apply it now
-    // rather than at some later message, so the display does not show stale slot names.
-    if (pendingSlotUpdate.load())
-        handleAsyncUpdate();
 }
 
 void VortaneAudioProcessorEditor::parentHierarchyChanged()
@@ -178,11 +196,13 @@ void VortaneAudioProcessorEditor::cacheWatchedParameters()
     limiterChoice = dynamic_cast<juce::AudioParameterChoice*> (limiterParam);
 
     // Inverted, so that the first sync restyles every button.
-    shownBypass = ! isOn (bypassParam);
-    shownFilterPost = ! isOn (filterPlacementParam);
-    shownPolarity = ! isOn (polarityParam);
-    shownChannelMode = ! isOn (channelModeParam);
+    const auto state = audioProcessor.getEditorSnapshot();
+    shownBypass = ! isOn (state, bypassParam);
+    shownFilterPost = ! isOn (state, filterPlacementParam);
+    shownPolarity = ! isOn (state, polarityParam);
+    shownChannelMode = ! isOn (state, channelModeParam);
     shownLimiterIndex = -1;
+    shownState.reset();
 }
 
 void VortaneAudioProcessorEditor::syncFromParameters()
@@ -190,7 +210,13 @@ void VortaneAudioProcessorEditor::syncFromParameters()
     if (closing)
         return;
 
-    const auto bypassOn = isOn (bypassParam);
+    const auto state = audioProcessor.getEditorSnapshot();
+
+    // The controls first, as a parameter attachment moves them the moment a parameter changes on
+    // the message thread: the buttons' styles below then see the controls as they are now.
+    showParameterValues (state);
+
+    const auto bypassOn = isOn (state, bypassParam);
 
     if (bypassOn != shownBypass)
     {
@@ -210,34 +236,49 @@ void VortaneAudioProcessorEditor::syncFromParameters()
         }
     }
 
-    const auto filterPost = isOn (filterPlacementParam);
-    const auto polarity = isOn (polarityParam);
+    const auto filterPost = isOn (state, filterPlacementParam);
+    const auto polarity = isOn (state, polarityParam);
 
     if (filterPost != shownFilterPost || polarity != shownPolarity)
     {
         shownFilterPost = filterPost;
         shownPolarity = polarity;
-        updateFilterAndPhaseButtons();
+        updateFilterAndPhaseButtons (state);
     }
 
-    const auto limiterIndex = limiterIndexOf (limiterChoice, limiterParam);
+    const auto limiterIndex = limiterIndexOf (state, limiterChoice, limiterParam);
 
     if (limiterIndex != shownLimiterIndex)
     {
         shownLimiterIndex = limiterIndex;
-        updateLimiterModeButton();
+        updateLimiterModeButton (state);
     }
 
-    const auto channelMode = isOn (channelModeParam);
+    const auto channelMode = isOn (state, channelModeParam);
 
     if (channelMode != shownChannelMode)
     {
         shownChannelMode = channelMode;
-        updateChannelModeButton();
+        updateChannelModeButton (state);
     }
 
-    // A switch, a rename or a new modified flag that no change message has brought yet.
-    followActiveSlot();
+    // A host state restores the shortcuts switch too.
+    if (shownState.has_value() && shownState->shortcutsEnabled != state.shortcutsEnabled)
+        updateShortcutsButton();
+
+    // The slots: the A/B highlight, the preset display and an open preset menu's tick.
+    if (! shownState.has_value() || ! showsTheSameSlots (*shownState, state))
+    {
+        const auto active = state.activeSlot;
+        slotAButton.setSelected (active == 0);
+        slotBButton.setSelected (active == 1);
+        showPresetDisplay (state);
+
+        if (auto* content = presetContentOf (presetCallout.getComponent()))
+            content->setCurrentPreset (state.slotNames[juce::jlimit (0, 1, active)].trim());
+    }
+
+    shownState = state;
 }
 
 void VortaneAudioProcessorEditor::tickAnimations (juce::uint32 nowMs)
@@ -264,13 +305,18 @@ void VortaneAudioProcessorEditor::tickAnimations (juce::uint32 nowMs)
 //==================================================================================================
 void VortaneAudioProcessorEditor::updateChannelModeButton()
 {
+    updateChannelModeButton (audioProcessor.getEditorSnapshot());
+}
+
+void VortaneAudioProcessorEditor::updateChannelModeButton (const VortaneAudioProcessor::EditorSnapshot& state)
+{
     if (closing)
         return;
 
     const auto layout = audioProcessor.getBusesLayout();
     const auto stereo = mainBusChannels (layout.inputBuses) == 2 && mainBusChannels (layout.outputBuses) == 2;
 
-    const auto on = channelModeParam != nullptr ? isOn (channelModeParam) : channelModeButton.getToggleState();
+    const auto on = channelModeParam != nullptr ? isOn (state, channelModeParam) : channelModeButton.getToggleState();
     channelModeButton.setToggleState (on, juce::dontSendNotification);
 
     if (stereo)
@@ -297,19 +343,29 @@ void VortaneAudioProcessorEditor::updateChannelModeButton()
 
 void VortaneAudioProcessorEditor::updateFilterAndPhaseButtons()
 {
+    updateFilterAndPhaseButtons (audioProcessor.getEditorSnapshot());
+}
+
+void VortaneAudioProcessorEditor::updateFilterAndPhaseButtons (const VortaneAudioProcessor::EditorSnapshot& state)
+{
     if (closing)
         return;
 
-    const auto post = isOn (filterPlacementParam);
+    const auto post = isOn (state, filterPlacementParam);
     filterPlacementButton.setButtonText (post ? "FILTERS: POST" : "FILTERS: PRE");
     filterPlacementButton.setCustomColours (post ? lightFill : darkFill, whiteText);
 
-    const auto flipped = isOn (polarityParam);
+    const auto flipped = isOn (state, polarityParam);
     polarityButton.setButtonText (flipped ? "PH 180" : "PH 0");
     polarityButton.setCustomColours (flipped ? lightFill : darkFill, whiteText);
 }
 
 void VortaneAudioProcessorEditor::updateLimiterModeButton()
+{
+    updateLimiterModeButton (audioProcessor.getEditorSnapshot());
+}
+
+void VortaneAudioProcessorEditor::updateLimiterModeButton (const VortaneAudioProcessor::EditorSnapshot& state)
 {
     if (closing)
         return;
@@ -318,7 +374,7 @@ void VortaneAudioProcessorEditor::updateLimiterModeButton()
     const juce::Colour fills[] { darkFill, lightFill, lightFill };
     const juce::Colour textColours[] { whiteText, whiteText, darkFill };
 
-    const auto index = limiterIndexOf (limiterChoice, limiterParam);
+    const auto index = limiterIndexOf (state, limiterChoice, limiterParam);
     limiterModeButton.setButtonText (texts[index]);
     limiterModeButton.setCustomColours (fills[index], textColours[index]);
 }
@@ -353,7 +409,7 @@ void VortaneAudioProcessorEditor::flashSlotButton (int slot)
         return;
 
     if (slot != 0 && slot != 1)
-        slot = audioProcessor.isStateA.load() ? 1 : 0;
+        slot = audioProcessor.getActiveSlot() == 0 ? 1 : 0;
 
     flashOver (buttonFlash, *this, slot == 0 ? slotAButton : slotBButton, slotWarningColour,
                slotWarningAlpha, slotWarningPulses, millisecondCounter());
@@ -369,8 +425,8 @@ void VortaneAudioProcessorEditor::syncSlotBaseline (int slot)
         return;
 
     // The baseline is taken from the live values, which belong to the active slot only.
-    if (slot == audioProcessor.getActiveSlot() && ! audioProcessor.slotHasBaseline[slot].load())
-        audioProcessor.captureSlotBaseline (slot);
+    if (slot == audioProcessor.getActiveSlot())
+        audioProcessor.ensureSlotBaseline (slot);
 
     refreshPresetDisplay();
 }
@@ -385,44 +441,9 @@ void VortaneAudioProcessorEditor::recaptureSlotBaseline (int slot)
 }
 
 //==================================================================================================
-void VortaneAudioProcessorEditor::changeListenerCallback (juce::ChangeBroadcaster* source)
+void VortaneAudioProcessorEditor::refreshPresetDisplay()
 {
-    if (closing)
-        return;
-
-    if (source == static_cast<juce::ChangeBroadcaster*> (&audioProcessor)
-        && juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-    {
-        pendingSlotUpdate = true;
-        triggerAsyncUpdate();
-    }
-}
-
-void VortaneAudioProcessorEditor::handleAsyncUpdate()
-{
-    // While hidden the update waits with its flag set; showing the window applies it.
-    if (closing || ! isShowing())
-        return;
-
-    if (! pendingSlotUpdate.exchange (false))
-        return;
-
-    followActiveSlot();
-    repaint();
-}
-
-void VortaneAudioProcessorEditor::followActiveSlot()
-{
-    if (closing)
-        return;
-
-    const auto active = audioProcessor.getActiveSlot();
-    slotAButton.setSelected (active == 0);
-    slotBButton.setSelected (active == 1);
-    refreshPresetDisplay();
-
-    if (auto* content = presetContentOf (presetCallout.getComponent()))
-        content->setCurrentPreset (slotPresetName (active));
+    syncFromParameters();
 }
 
 juce::String VortaneAudioProcessorEditor::slotPresetName (int slot) const

@@ -21,11 +21,12 @@ class PresetManager;
 /** The plug-in's audio processor: parameter tree, signal chain, meters, A/B slots and host state.
 
     The implementation is split by concern:
-      VortaneAudioProcessor.cpp        lifecycle, host callbacks, change notification
-      VortaneAudioProcessorState.cpp   capturing and applying parameter states
-      VortaneAudioProcessorChain.cpp   preparation, block processing, pedal, limiter, meters
-      VortaneAudioProcessorSlots.cpp   A/B slots, dirty tracking and the host state
-      VortaneAudioProcessorPresets.cpp loading, saving and deleting the presets of the slots
+      VortaneAudioProcessor.cpp                lifecycle, host callbacks, change notification
+      VortaneAudioProcessorState.cpp           capturing and applying parameter states
+      VortaneAudioProcessorChain.cpp           preparation, block processing, pedal, limiter, meters
+      VortaneAudioProcessorSlots.cpp           A/B slots, dirty tracking and the host state
+      VortaneAudioProcessorPresets.cpp         loading, saving and deleting the presets of the slots
+      VortaneAudioProcessorEditorSnapshot.cpp  the one reading of the processor the editor makes
 */
 class VortaneAudioProcessor : public juce::AudioProcessor,
                               public juce::ChangeBroadcaster,
@@ -71,8 +72,9 @@ public:
     juce::AudioProcessorParameter* getBypassParameter() const override;
 
     //==============================================================================================
-    /** Queues one change message for the editor; any number of calls before it is delivered
-        coalesce into one. Any thread. */
+    /** Queues one change message for the change listeners; any number of calls before it is
+        delivered coalesce into one. The editor is none of them: it reads getEditorSnapshot on its
+        timer. Any thread. */
     void triggerStateChanged();
 
     //==============================================================================================
@@ -137,6 +139,34 @@ public:
 
     juce::String joinSlotBaseline (int slot) const;
     void parseSlotBaseline (int slot, const juce::XmlElement& root, const juce::String& attributeName);
+
+    //==============================================================================================
+    /** What the editor shows of the processor, read at one moment: the active slot, both slots'
+        preset names and modified flags, the transport and shortcuts flags and every parameter's
+        normalised value, by the parameter's index. A plain copy, so that the editor can keep the one it last showed
+        and redraw only what differs in the next. */
+    struct EditorSnapshot
+    {
+        static constexpr int maxParameters = 16;
+
+        int activeSlot = 0;
+        juce::String slotNames[2];
+        bool slotModified[2] {};
+        bool transportActive = false;
+        bool shortcutsEnabled = true;
+        int numParameters = 0;
+        std::array<float, (size_t) maxParameters> parameterValues {};
+
+        /** The normalised value of the parameter with this index; 0 for an index it does not hold. */
+        float valueOf (int parameterIndex) const noexcept
+        {
+            return juce::isPositiveAndBelow (parameterIndex, numParameters) ? parameterValues[(size_t) parameterIndex] : 0.0f;
+        }
+    };
+
+    /** The editor's one reading of the processor per tick of its timer: the slot names under their
+        lock, everything else from atomics. Never waits for a slot operation on another thread. */
+    EditorSnapshot getEditorSnapshot() const;
 
     //==============================================================================================
     // Read by the editor.

@@ -1,5 +1,5 @@
-// The controls bound to their parameters: host changes move the controls, user drags and clicks
-// move the parameters inside one host gesture; double-click and Alt-click defaults; the delay
+// The controls bound to their parameters: host changes move the controls at the timer's next tick,
+// user drags and clicks move the parameters inside one host gesture; double-click and Alt-click defaults; the delay
 // control's callbacks; the small knobs' read-outs; the meters' sources.
 
 #include "editor/EditorTestSupport.h"
@@ -65,7 +65,7 @@ namespace
 }
 
 //==================================================================================================
-TEST_F (Bindings, hostChangesMoveEveryBoundControl)
+TEST_F (Bindings, hostChangesMoveEveryBoundControlAtTheNextTick)
 {
     for (const auto& binding : sliderBindings)
     {
@@ -73,7 +73,12 @@ TEST_F (Bindings, hostChangesMoveEveryBoundControl)
 
         for (auto normalised : { 0.25f, 0.8f })
         {
+            // No parameter listener: the control waits for the tick.
+            const auto before = binding.control (*editor).getValue();
             p.setValueNotifyingHost (normalised);
+            EXPECT_EQ (binding.control (*editor).getValue(), before) << binding.parameterID;
+
+            editor->timerCallback();
             EXPECT_NEAR (binding.control (*editor).getValue(), p.convertFrom0to1 (normalised), toleranceOf (p))
                 << binding.parameterID << " at " << normalised;
         }
@@ -84,6 +89,7 @@ TEST_F (Bindings, hostChangesMoveEveryBoundControl)
         for (auto on : { true, false, true })
         {
             parameter (binding.parameterID).setValueNotifyingHost (on ? 1.0f : 0.0f);
+            editor->timerCallback();
             EXPECT_EQ (binding.control (*editor).getToggleState(), on) << binding.parameterID;
         }
     }
@@ -101,16 +107,25 @@ TEST_F (Bindings, changesFromTheHostsThreadReachTheControlsOnTheMessageThread)
     });
     host.join();
 
-    testing_support::pumpMessages (50);
-
-    for (const auto& binding : sliderBindings)
+    // The window's own timer brings them, with nothing posted by the host's thread.
+    const auto allFollowed = [this]
     {
-        auto& p = parameter (binding.parameterID);
-        EXPECT_NEAR (binding.control (*editor).getValue(), p.convertFrom0to1 (0.3f), toleranceOf (p)) << binding.parameterID;
-    }
+        for (const auto& binding : sliderBindings)
+        {
+            auto& p = parameter (binding.parameterID);
 
-    for (const auto& binding : buttonBindings)
-        EXPECT_TRUE (binding.control (*editor).getToggleState()) << binding.parameterID;
+            if (std::abs (binding.control (*editor).getValue() - p.convertFrom0to1 (0.3f)) > toleranceOf (p))
+                return false;
+        }
+
+        for (const auto& binding : buttonBindings)
+            if (! binding.control (*editor).getToggleState())
+                return false;
+
+        return true;
+    };
+
+    EXPECT_TRUE (testing_support::pumpUntil (allFollowed));
 }
 
 TEST_F (Bindings, draggingAControlMovesItsParameterInsideOneGesture)
@@ -121,6 +136,7 @@ TEST_F (Bindings, draggingAControlMovesItsParameterInsideOneGesture)
         auto& p = parameter (binding.parameterID);
         auto& control = binding.control (*editor);
         p.setValueNotifyingHost (0.3f);
+        editor->timerCallback();
         recorder.clear();
 
         // Upward: the knobs and the faders all turn up when dragged up.
@@ -129,6 +145,16 @@ TEST_F (Bindings, draggingAControlMovesItsParameterInsideOneGesture)
         EXPECT_TRUE (recorder.isOneGesture (binding.parameterID));
         EXPECT_EQ (parametersWithEvents (recorder), std::vector<juce::String> { binding.parameterID });
         EXPECT_GT (p.getValue(), 0.3f);
+        EXPECT_NEAR (p.convertFrom0to1 (p.getValue()), control.getValue(), toleranceOf (p));
+
+        // A wheel step is one gesture too, down from where the drag left it.
+        const auto afterDrag = p.getValue();
+        recorder.clear();
+        const auto centre = control.getLocalBounds().getCentre().toFloat();
+        control.mouseWheelMove (mouseEvent (control, centre, 0, centre), juce::MouseWheelDetails { 0.0f, -0.25f, false, false, false });
+
+        EXPECT_TRUE (recorder.isOneGesture (binding.parameterID));
+        EXPECT_LT (p.getValue(), afterDrag);
         EXPECT_NEAR (p.convertFrom0to1 (p.getValue()), control.getValue(), toleranceOf (p));
     }
 }
@@ -181,12 +207,14 @@ TEST_F (Bindings, doubleClickAndAltClickReturnTheKnobsToTheirDefaults)
         auto& p = parameter (row.parameterID);
 
         p.setValueNotifyingHost (0.3f);
+        e.timerCallback();
         recorder.clear();
         doubleClick (row.knob);
         EXPECT_FLOAT_EQ (plain (row.parameterID), row.defaultValue);
         EXPECT_TRUE (recorder.isOneGesture (row.parameterID));
 
         p.setValueNotifyingHost (0.3f);
+        e.timerCallback();
         recorder.clear();
         click (row.knob, leftButton | altKey);
         EXPECT_FLOAT_EQ (plain (row.parameterID), row.defaultValue);
@@ -253,6 +281,8 @@ TEST_F (Bindings, smallKnobReadOutsFollowDragsOnly)
 
     // The host moving a knob while nobody drags it leaves its read-out on the name.
     setPlain ("hpfHz", 400.0f);
+    e.timerCallback();
+    ASSERT_NEAR (inside (e).hpfKnob().getValue(), 400.0, 0.5);
     EXPECT_EQ (inside (e).hpfOverlay().displayState, SmallKnobTextOverlay::idle);
 
     struct Row { InteractiveSlider& knob; SmallKnobTextOverlay& overlay; const char* unit; };

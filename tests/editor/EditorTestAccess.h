@@ -31,7 +31,6 @@ public:
     auto& presetList() const             { return target.presetList; }
     auto& presetListLoaded() const       { return target.presetListLoaded; }
     auto& expandedPresetGroups() const   { return target.expandedPresetGroups; }
-    auto& pendingSlotUpdate() const      { return target.pendingSlotUpdate; }
     auto& inputChannels() const          { return target.inputChannels; }
     auto& outputChannels() const         { return target.outputChannels; }
     auto& lastSlowRefreshMs() const      { return target.lastSlowRefreshMs; }

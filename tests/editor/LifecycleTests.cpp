@@ -59,10 +59,10 @@ namespace
     }
 
     /** Notes, when the first of the window's child controls is deleted, whether the window's timer
-        still runs and a change message still waits. */
+        still runs. */
     struct FirstChildGone : public juce::ComponentListener
     {
-        explicit FirstChildGone (VortaneAudioProcessorEditor& e) : timer (e), updater (e)
+        explicit FirstChildGone (VortaneAudioProcessorEditor& e) : timer (e)
         {
             inside (e).versionLabel().addComponentListener (this);   // the last child control declared
         }
@@ -70,12 +70,10 @@ namespace
         void componentBeingDeleted (juce::Component&) override
         {
             timerRan = timer.isTimerRunning();
-            updateWaited = updater.isUpdatePending();
         }
 
         juce::Timer& timer;
-        juce::AsyncUpdater& updater;
-        std::optional<bool> timerRan, updateWaited;
+        std::optional<bool> timerRan;
     };
 }
 
@@ -107,6 +105,8 @@ TEST_F (Lifecycle, twoWindowsOnTwoProcessorsEachFollowTheirOwn)
 
     setPlain ("vedoPedalVedo", 20.0f);
     secondProcessor.valueTreeState.getParameter ("vedoPedalVedo")->setValueNotifyingHost (0.9f);
+    editor->timerCallback();
+    secondEditor.timerCallback();
 
     EXPECT_FLOAT_EQ ((float) inside (*editor).vedoKnob().getValue(), 20.0f);
     EXPECT_FLOAT_EQ ((float) inside (secondEditor).vedoKnob().getValue(), 90.0f);
@@ -123,6 +123,7 @@ TEST_F (Lifecycle, twoWindowsOnTwoProcessorsEachFollowTheirOwn)
     // Closing the first window leaves the second one working.
     editor.reset();
     secondProcessor.valueTreeState.getParameter ("vedoPedalVedo")->setValueNotifyingHost (0.1f);
+    secondEditor.timerCallback();
     EXPECT_FLOAT_EQ ((float) inside (secondEditor).vedoKnob().getValue(), 10.0f);
     exerciseProcessorWithoutEditor (processor);
 }
@@ -172,7 +173,7 @@ TEST_F (Lifecycle, aWindowDestroyedOnAnotherThreadHoldingTheMessageLockDeletesIt
     exerciseProcessorWithoutEditor (processor);
 }
 
-TEST_F (Lifecycle, theTeardownStopsTheTimerAndTheChangeMessageBeforeAnyChildGoesOnEitherThread)
+TEST_F (Lifecycle, theTeardownStopsTheTimerBeforeAnyChildGoesOnEitherThread)
 {
     for (auto onAnotherThread : { false, true })
     {
@@ -180,22 +181,20 @@ TEST_F (Lifecycle, theTeardownStopsTheTimerAndTheChangeMessageBeforeAnyChildGoes
         ASSERT_TRUE (editor->isTimerRunning());
         FirstChildGone watch (*editor);
 
-        // A change message waits when the window goes.
-        auto* window = editor.get();
-        const auto queueUpdate = [window] { window->triggerAsyncUpdate(); };
+        // The host moves a parameter just before the window goes: nothing of it may reach the window later.
+        const auto moveAParameter = [this] { parameter ("vedoPedalVedo").setValueNotifyingHost (0.9f); };
 
         if (onAnotherThread)
         {
-            destroyOnAnotherThreadHoldingTheMessageLock (editor, queueUpdate);
+            destroyOnAnotherThreadHoldingTheMessageLock (editor, moveAParameter);
         }
         else
         {
-            queueUpdate();
+            moveAParameter();
             editor.reset();
         }
 
         EXPECT_EQ (watch.timerRan, std::optional<bool> (false));
-        EXPECT_EQ (watch.updateWaited, std::optional<bool> (false));
 
         exerciseProcessorWithoutEditor (processor);
         openEditor();

@@ -272,6 +272,27 @@ TEST_F (Sync, aModifiedSlotMarksTheDisplayAtTheNextTick)
     EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Default ");
 }
 
+TEST_F (Sync, aHostStateThatSwitchesTheShortcutsShowsOnTheirButtonAtTheNextTick)
+{
+    auto& e = *editor;
+    ASSERT_TRUE (inside (e).shortcutsButton().getToggleState());
+
+    for (auto enabled : { false, true })
+    {
+        const auto state = testing_support::editedState (testing_support::saveState (processor), [enabled] (juce::XmlElement& root)
+        {
+            root.setAttribute ("uiShortcutsEnabled", enabled ? 1 : 0);
+        });
+
+        testing_support::restoreState (processor, state);
+        ASSERT_EQ (processor.uiShortcutsEnabled.load(), enabled);
+        e.timerCallback();
+
+        EXPECT_EQ (inside (e).shortcutsButton().getToggleState(), enabled);
+        EXPECT_EQ (inside (e).shortcutsButton().customFill, enabled ? Palette::accent : Palette::charcoal);
+    }
+}
+
 TEST_F (Sync, flashesCoverTheButtonInItsOwnParent)
 {
     auto& e = *editor;

@@ -3,6 +3,7 @@
 // calls that write to a pipe or give up the processor with counting versions; the counters only
 // count on a thread that has armed them, and only the code under test runs armed.
 
+#include "editor/EditorTestAccess.h"
 #include "engine/SignalChainTestSupport.h"
 #include "support/MessagePump.h"
 
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <chrono>
 #include <cstdlib>
 #include <future>
@@ -90,6 +92,14 @@ namespace
         bool operator== (const Counts& other) const
         {
             return heap == other.heap && locks == other.locks && systemCalls == other.systemCalls;
+        }
+
+        Counts& operator+= (const Counts& other)
+        {
+            heap += other.heap;
+            locks += other.locks;
+            systemCalls += other.systemCalls;
+            return *this;
         }
     };
 
@@ -396,4 +406,79 @@ TEST (RealTime, automationThatFlipsTheDirtyFlagPostsNothingOnTheAudioThread)
     }
 
     p.removeChangeListener (&changes);
+}
+
+TEST (RealTime, hostAutomationWithTheEditorOpenCostsTheAudioThreadNothingMore)
+{
+    // A host automates several parameters: each block sets them on the audio thread, then
+    // processes. JUCE's own notification path takes the parameters' listener locks whether a window
+    // is open or not; the window may add nothing to that: no message posted (a lock, perhaps a
+    // heap call, and a write to wake the message thread), whether it is on screen or not. Between
+    // two blocks the message thread runs, so that a message posted in one block would be posted
+    // again in the next.
+    VortaneAudioProcessor p;
+    prepare (p, 48000.0, 128, 2);
+    auto audio = drums (2, 128, 48000.0);
+    juce::MidiBuffer midi;
+
+    const char* const automated[] { ParamIds::pedalVedo, ParamIds::inputGain, ParamIds::hpfHz,
+                                    ParamIds::globalMix, ParamIds::wetPolarity, ParamIds::bypassOn };
+
+    const auto automateBlocks = [&]
+    {
+        Counts total;
+
+        for (int block = 0; block < 16; ++block)
+        {
+            total += std::async (std::launch::async, [&]
+            {
+                return countCalls ([&]
+                {
+                    for (auto* id : automated)
+                        p.valueTreeState.getParameter (id)->setValueNotifyingHost (block % 2 == 0 ? 0.3f : 0.7f);
+
+                    p.processBlock (audio, midi);
+                });
+            }).get();
+
+            testing_support::pumpMessages (20);
+        }
+
+        return total;
+    };
+
+    // Once uncounted, so that the slot's modified flag has flipped and stays as it is in both runs.
+    automateBlocks();
+    const auto closed = automateBlocks();
+    EXPECT_EQ (closed.heap, 0);
+    EXPECT_EQ (closed.systemCalls, 0);
+
+    {
+        VortaneAudioProcessorEditor editor (p);
+        testing_support::pumpMessages (50);
+
+        const auto open = automateBlocks();
+        EXPECT_EQ (open, closed) << "with the editor open; closed: " << closed;
+
+        // The controls followed all the same, from the window's own timer.
+        auto& vedo = *p.valueTreeState.getParameter (ParamIds::pedalVedo);
+        EXPECT_TRUE (testing_support::pumpUntil ([&] { return std::abs (inside (editor).vedoKnob().getValue() - vedo.convertFrom0to1 (0.7f)) < 1.0e-3; }))
+            << inside (editor).vedoKnob().getValue();
+    }
+
+    const auto closedAgain = automateBlocks();
+    EXPECT_EQ (closedAgain, closed);
+}
+
+TEST (RealTime, anIdleEditorSyncAllocatesNothing)
+{
+    // Each tick of the window's timer compares the processor's state with what it shows; when
+    // nothing changed, it redraws nothing and builds nothing.
+    VortaneAudioProcessor p;
+    VortaneAudioProcessorEditor editor (p);
+    testing_support::pumpMessages (100);
+
+    editor.syncFromParameters();
+    const auto counts = countCalls ([&] { editor.syncFromParameters(); });
+    EXPECT_EQ (counts.heap, 0) << counts;
 }

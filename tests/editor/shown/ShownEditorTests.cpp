@@ -1,5 +1,6 @@
-// The editor in a window on the display: the processor's change messages, which wait while the
-// window is hidden; the repaints of a window where nothing changes; a click on the bare window.
+// The editor in a window on the display: the processor's slot state as the window's ticks show it,
+// also after the window was hidden; the repaints of a window where nothing changes, and of one where
+// one thing changes; a click on the bare window.
 
 #include "editor/EditorTestAccess.h"
 #include "editor/EditorTestSupport.h"
@@ -74,7 +75,7 @@ namespace
     };
 }
 
-TEST_F (ShownEditor, aChangeMessageShowsTheSlotNamesAndModifiedFlags)
+TEST_F (ShownEditor, theTicksShowTheSlotNamesAndModifiedFlags)
 {
     auto& e = *editor;
     ASSERT_TRUE (e.isShowing());
@@ -94,16 +95,15 @@ TEST_F (ShownEditor, aChangeMessageShowsTheSlotNamesAndModifiedFlags)
     EXPECT_TRUE (inside (e).slotBButton().selected);
     EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Glue Factory * ");
 
-    // Many messages before the update runs make one update with the latest names.
+    // Many changes between two ticks: the next tick shows the latest.
     for (auto* name : { "User/One", "User/Two", "User/Three" })
         processor.setSlotInfo (1, name, false, true, currentBaseline (1));
 
     testing_support::pumpMessages (50);
     EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Three ");
-    EXPECT_FALSE (inside (e).pendingSlotUpdate().load());
 }
 
-TEST_F (ShownEditor, aChangeMessageThatArrivesWhileHiddenIsAppliedWhenTheWindowShowsAgain)
+TEST_F (ShownEditor, aStateRestoredWhileHiddenShowsAsSoonAsTheWindowShowsAgain)
 {
     auto& e = *editor;
     processor.prepareToPlay (48000.0, 512);
@@ -117,15 +117,13 @@ TEST_F (ShownEditor, aChangeMessageThatArrivesWhileHiddenIsAppliedWhenTheWindowS
     restoreHostStateWithSlotNames ("User/While Hidden", "User/Other");
     testing_support::pumpMessages (50);
 
-    // Hidden: the update waits.
+    // Hidden: nothing moves.
     EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " Default ");
-    EXPECT_TRUE (inside (e).pendingSlotUpdate().load());
 
-    // Shown again: the waiting update is applied at once, without another message.
+    // Shown again: the first tick runs at once and shows it, without waiting for anything else.
     e.setVisible (true);
     EXPECT_TRUE (e.isTimerRunning());
     EXPECT_EQ (inside (e).presetDisplayButton().getButtonText(), " While Hidden ");
-    EXPECT_FALSE (inside (e).pendingSlotUpdate().load());
 }
 
 TEST_F (ShownEditor, theTimerStopsWhileTheWindowIsHiddenSoNothingMoves)
@@ -172,6 +170,55 @@ TEST_F (ShownEditor, anIdleWindowRepaintsNothingOnceItHasSettled)
     setPlain ("vedoPedalVedo", 80.0f);
     testing_support::pumpMessages (100);
     EXPECT_GT (spy.paints, 0);
+
+    e.removeChildComponent (&spy);
+}
+
+TEST_F (ShownEditor, aSlotChangeRepaintsOnlyWhatItChangesOnScreen)
+{
+    auto& e = *editor;
+    processor.prepareToPlay (48000.0, 512);
+    PaintSpy spy;
+    e.addAndMakeVisible (spy);
+    spy.setBounds (e.getLocalBounds());
+    testing_support::pumpMessages (1000);
+
+    const auto settle = [&]
+    {
+        testing_support::pumpMessages (300);
+        spy.paints = 0;
+        spy.painted.clear();
+    };
+
+    // Slot B is not on screen while A is active: its new name and flag paint nothing.
+    settle();
+    processor.setSlotInfo (1, "User/Elsewhere", true, true, currentBaseline (1));
+    testing_support::pumpMessages (300);
+    EXPECT_EQ (spy.paints, 0) << "painted: " << spy.painted;
+
+    // A's modified flag, set by the host moving a knob, changes the preset display and the knob:
+    // nothing else is painted.
+    settle();
+    setPlain ("vedoPedalVedo", 80.0f);
+    ASSERT_TRUE (testing_support::pumpUntil ([&] { return inside (e).presetDisplayButton().getButtonText() == " Default * "; }));
+    testing_support::pumpMessages (300);
+
+    const auto allowed = inside (e).presetDisplayButton().getBounds().getUnion (inside (e).vedoKnob().getBounds());
+    EXPECT_GT (spy.paints, 0);
+    EXPECT_FALSE (spy.painted.contains (e.getLocalBounds().toString())) << "painted: " << spy.painted;
+
+    juce::StringArray areas;
+    areas.addTokens (spy.painted, ";", "");
+    areas.trim();
+    areas.removeEmptyStrings();
+
+    for (const auto& area : areas)
+    {
+        const auto numbers = juce::StringArray::fromTokens (area, " ", "");
+        ASSERT_EQ (numbers.size(), 4) << area;
+        const juce::Rectangle<int> painted (numbers[0].getIntValue(), numbers[1].getIntValue(), numbers[2].getIntValue(), numbers[3].getIntValue());
+        EXPECT_TRUE (allowed.contains (painted)) << area << " lies outside " << allowed.toString();
+    }
 
     e.removeChildComponent (&spy);
 }
