@@ -138,33 +138,22 @@ void VortaneAudioProcessorEditor::closeSlotMenu()
 //==================================================================================================
 bool VortaneAudioProcessorEditor::copySlotState (int slot)
 {
-    slot = clampSlot (slot);
+    SlotContents contents;
 
-    juce::MemoryBlock blob;
-
-    if (! audioProcessor.readSlotState (slot, blob))
+    if (! audioProcessor.readSlotContents (clampSlot (slot), contents))
         return false;
 
-    // The slot's baseline, or for a slot that has none yet, the values it holds.
-    std::vector<float> baseline ((size_t) numComparedParams, 0.0f);
-
-    if (audioProcessor.slotHasBaseline[slot])
-    {
-        for (int i = 0; i < numComparedParams; ++i)
-            baseline[(size_t) i] = audioProcessor.slotBaseline[slot][i];
-    }
-    else
-    {
-        baseline = audioProcessor.baselineFromState (ParameterState::readBlobTree (blob, ParameterState::stateType));
-    }
+    // A slot that has no baseline yet is compared against the values it holds.
+    if (! contents.hasBaseline)
+        contents.baseline = audioProcessor.baselineFromState (ParameterState::readBlobTree (contents.state, ParameterState::stateType));
 
     auto& clipboard = slotClipboard();
     const juce::ScopedLock lock (clipboard.lock);
-    clipboard.state = blob;
-    clipboard.copiedName = PresetLibrary::nameOrDefault (slotPresetName (slot));
-    clipboard.dirty = audioProcessor.slotDirty[slot];
+    clipboard.state = std::move (contents.state);
+    clipboard.copiedName = PresetLibrary::nameOrDefault (contents.presetName);
+    clipboard.dirty = contents.modified;
     clipboard.hasBaseline = true;
-    clipboard.baseline = std::move (baseline);
+    clipboard.baseline = std::move (contents.baseline);
     return true;
 }
 
@@ -172,28 +161,25 @@ bool VortaneAudioProcessorEditor::pasteSlotState (int slot)
 {
     slot = clampSlot (slot);
 
-    juce::MemoryBlock state;
-    juce::String name;
-    bool dirty = false, hasBaseline = false;
-    std::vector<float> baseline;
+    SlotContents contents;
 
     {
         auto& clipboard = slotClipboard();
         const juce::ScopedLock lock (clipboard.lock);
-        state = clipboard.state;
-        name = clipboard.copiedName;
-        dirty = clipboard.dirty;
-        hasBaseline = clipboard.hasBaseline;
-        baseline = clipboard.baseline;
+        contents.state = clipboard.state;
+        contents.presetName = clipboard.copiedName;
+        contents.modified = clipboard.dirty;
+        contents.hasBaseline = clipboard.hasBaseline;
+        contents.baseline = clipboard.baseline;
     }
 
-    if (! isPastableSlotState (state, ParameterState::stateType))
+    if (! isPastableSlotState (contents.state, ParameterState::stateType))
         return false;
 
-    if (! audioProcessor.writeSlotState (slot, state))
+    // State, name and baseline go in as one: a host restore cannot fall between them.
+    if (! audioProcessor.writeSlotContents (slot, contents))
         return false;
 
-    audioProcessor.setSlotInfo (slot, PresetLibrary::nameOrDefault (name), dirty, hasBaseline, baseline);
     refreshSlot (slot);
     return true;
 }

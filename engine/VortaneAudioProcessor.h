@@ -5,6 +5,7 @@
 #include "engine/Memoised.h"
 #include "engine/ParameterLayout.h"
 #include "engine/PresetLibrary.h"
+#include "engine/SlotContents.h"
 #include "engine/SlotPresetOutcome.h"
 #include "engine/StateLoadGate.h"
 
@@ -93,6 +94,15 @@ public:
     bool readSlotState (int slot, juce::MemoryBlock& dest);
     bool readSlotTree (int slot, juce::ValueTree& dest);
     bool writeSlotState (int slot, const juce::MemoryBlock& blob);
+
+    /** A slot's state, name, modified flag and baseline, read as one: no switch, load or host
+        restore falls between them. */
+    bool readSlotContents (int slot, SlotContents& dest);
+
+    /** Puts `contents` into the slot as one operation (loading it when the slot plays); false,
+        with nothing changed, when its state is no valid slot state. A blank name stands for the
+        default preset. */
+    bool writeSlotContents (int slot, const SlotContents& contents);
     void setSlotInfo (int slot, const juce::String& name, bool dirty, bool hasBaseline, const std::vector<float>& baseline);
     void setSlotPresetName (int slot, const juce::String& name);
     void getSlotPresetNames (juce::String& nameA, juce::String& nameB) const;

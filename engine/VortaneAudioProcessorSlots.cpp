@@ -140,27 +140,45 @@ bool VortaneAudioProcessor::copySlot (int from, int to)
         return true;
 
     const StateLoadGate::Turn turn (loadGate);
+    SlotContents contents;
+    return readSlotContents (from, contents) && writeSlotContents (to, contents);
+}
 
-    juce::MemoryBlock blob;
+bool VortaneAudioProcessor::readSlotContents (int slot, SlotContents& dest)
+{
+    slot = clampSlot (slot);
+    const StateLoadGate::Turn turn (loadGate);
 
-    if (! readSlotState (from, blob))
+    SlotContents contents;
+
+    if (! readSlotState (slot, contents.state))
         return false;
 
-    std::vector<float> baseline (numSlotParams);
+    contents.baseline.resize ((size_t) numSlotParams);
 
     for (int i = 0; i < numSlotParams; ++i)
-        baseline[(size_t) i] = slotBaseline[from][i];
+        contents.baseline[(size_t) i] = slotBaseline[slot][i];
 
     juce::String nameA, nameB;
     getSlotPresetNames (nameA, nameB);
-    const auto name = (from == 0 ? nameA : nameB).trim();
-    const bool dirty = slotDirty[from];
-    const bool hasBaseline = slotHasBaseline[from];
+    contents.presetName = (slot == 0 ? nameA : nameB).trim();
+    contents.modified = slotDirty[slot];
+    contents.hasBaseline = slotHasBaseline[slot];
 
-    if (! writeSlotState (to, blob))
+    dest = std::move (contents);
+    return true;
+}
+
+bool VortaneAudioProcessor::writeSlotContents (int slot, const SlotContents& contents)
+{
+    slot = clampSlot (slot);
+    const StateLoadGate::Turn turn (loadGate);
+
+    if (! writeSlotState (slot, contents.state))
         return false;
 
-    setSlotInfo (to, name.isEmpty() ? defaultPresetName : name, dirty, hasBaseline, baseline);
+    const auto name = contents.presetName.trim();
+    setSlotInfo (slot, name.isEmpty() ? defaultPresetName : name, contents.modified, contents.hasBaseline, contents.baseline);
     return true;
 }
 
