@@ -42,9 +42,21 @@ target_link_libraries(vortane_flags INTERFACE
 target_compile_options(vortane_flags INTERFACE -Werror)
 
 # JUCE's modules compiled once, for the tests, benchmarks and tools (objects, so link order never matters).
+#
+# Where the plug-in is built too, they compile with its flags: visibility and warnings included (these
+# also allow the four-character constants of the VST3 SDK sources that hosting compiles in), in the
+# same order. Most modules then preprocess to the very text they do in the plug-in, and ccache serves
+# the second of the two compiles of each from the first, since preprocessing options such as -D and
+# -I are not part of its key for preprocessed text: a build folder compiles most of JUCE once.
 add_library(vortane_juce OBJECT)
+set(juce_flags_as_in_the_plugin)
+if(NOT VORTANE_FUZZ)
+    set(juce_flags_as_in_the_plugin vortane_flags)
+    set_target_properties(vortane_juce PROPERTIES
+        C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+endif()
 target_link_libraries(vortane_juce
-    PRIVATE ${VORTANE_JUCE_MODULES}
+    PRIVATE ${VORTANE_JUCE_MODULES} ${juce_flags_as_in_the_plugin}
     PUBLIC juce::juce_recommended_config_flags PkgConfig::VORTANE_SYSTEM_CODECS)
 target_compile_definitions(vortane_juce PUBLIC ${VORTANE_JUCE_DEFINITIONS})
 target_compile_definitions(vortane_juce INTERFACE $<TARGET_PROPERTY:vortane_juce,COMPILE_DEFINITIONS>)
@@ -72,8 +84,7 @@ if(NOT VORTANE_FUZZ)
     endif()
 
     list(TRANSFORM VORTANE_HOSTING_DEFINITIONS PREPEND "-D" OUTPUT_VARIABLE hosting_switches)
-    # The VST3 SDK sources that JUCE's hosting compiles in use four-character constants.
-    target_compile_options(vortane_juce PRIVATE ${hosting_switches} -Wno-multichar)
+    target_compile_options(vortane_juce PRIVATE ${hosting_switches})
     target_compile_definitions(vortane_hosting INTERFACE ${VORTANE_HOSTING_DEFINITIONS})
     target_compile_options(vortane_hosting INTERFACE -Wno-multichar)
 endif()

@@ -4,12 +4,14 @@ if(VORTANE_SANITIZE)
     add_link_options(-fsanitize=${VORTANE_SANITIZE})
 endif()
 
-# The address sanitizer builds compile at -O1 with line tables only (-g1), after the build type's
-# flags: enough for the reports' stack traces, at half the compile time of -O2 -g on JUCE's large
-# translation units. (GCC 12's thread sanitizer runtime crashes at start-up in a program built that
-# way, so the thread sanitizer build keeps the build type's flags.)
+# Sanitizer builds keep line tables only (-g1), after the build type's flags: enough for file and
+# line in the frames of a report, without the full debug information that the reports never read.
+# The address sanitizer builds also compile at -O1: together, half the compile time of -O2 -g on
+# JUCE's large translation units. The thread sanitizer build stays at the build type's -O2.
 if(VORTANE_SANITIZE MATCHES "address")
     add_compile_options(-O1 -g1)
+elseif(VORTANE_SANITIZE)
+    add_compile_options(-g1)
 endif()
 
 # JUCE's MemoryBlock copies and compares empty blocks with memcpy/memcmp on null pointers and a
