@@ -409,6 +409,24 @@ void removeTransientProperties (juce::ValueTree& tree)
     removeParamById (tree, ParamIds::bypassOn);
 }
 
+void removeForeignRootProperties (juce::ValueTree& tree)
+{
+    const auto isParameterName = [] (const juce::Identifier& name)
+    {
+        return name.toString() == ParamIds::bypassOn
+            || std::any_of (ParamIds::compared.begin(), ParamIds::compared.end(),
+                            [&name] (const char* id) { return name.toString() == id; });
+    };
+
+    for (int i = tree.getNumProperties(); --i >= 0;)
+    {
+        const auto name = tree.getPropertyName (i);
+
+        if (! isParameterName (name))
+            tree.removeProperty (name, nullptr);
+    }
+}
+
 void removeParamById (juce::ValueTree& tree, const juce::String& id)
 {
     for (int i = tree.getNumChildren(); --i >= 0;)

@@ -80,6 +80,11 @@ void readParamValues (juce::ValueTree& tree);
 /** Removes "isStateA", "presetName" and the bypassOn PARAM: what a stored state must not carry. */
 void removeTransientProperties (juce::ValueTree& tree);
 
+/** Removes the root's properties that are not named after a parameter. A state from outside may
+    carry any number of them; taken into the live state, which adds the parameters' own elements,
+    they would make it save as a document too large for the plug-in to read back. */
+void removeForeignRootProperties (juce::ValueTree& tree);
+
 /** Removes every direct child with this id (a PARAM, or any other element the tree would read). */
 void removeParamById (juce::ValueTree& tree, const juce::String& id);
 

@@ -208,6 +208,7 @@ juce::ValueTree PresetManager::readPresetFile (const juce::File& file) const
 
     tree.removeProperty (isStateAProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
+    removeForeignRootProperties (tree);
     readParamValues (tree);
     return tree;
 }

@@ -38,6 +38,7 @@ bool VortaneAudioProcessor::applyParameterState (const juce::MemoryBlock& blob)
     // switches the effect in or out.
     const auto live = valueTreeState.copyState();
     removeTransientProperties (incoming);
+    removeForeignRootProperties (incoming);
     readParamValues (incoming);
     copyParamById (live, incoming, ParamIds::bypassOn);
 
