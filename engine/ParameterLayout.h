@@ -28,6 +28,12 @@ namespace ParamIds
     inline constexpr const char* delayMs             = "msDelayForPhase";
     inline constexpr const char* globalMix           = "globalMix";
 
+    /** Every parameter, in the order the host lists them. */
+    inline constexpr std::array<const char*, 14> all {
+        bypassOn, inputGain, outputGain, pedalSensitivity, pedalVedo, pedalOutput, limiterMode, channelMode,
+        hpfHz, lpfHz, filterPlacement, wetPolarity, delayMs, globalMix
+    };
+
     /** The parameters that the A/B slots compare with their baselines, in the order of the
         baseline values, which host states store by position. Bypass is not among them. */
     inline constexpr std::array<const char*, 13> compared {

@@ -28,6 +28,22 @@ namespace
         return child.getProperty (idProperty).toString() == id;
     }
 
+    bool isParameterId (const juce::String& id)
+    {
+        return std::any_of (ParamIds::all.begin(), ParamIds::all.end(), [&id] (const char* known) { return id == known; });
+    }
+
+    /** The child that decides a parameter's value when the parameter tree adopts the state: it
+        binds the parameter to each direct child with the id in turn, so the last one holds. */
+    juce::ValueTree lastChildWithId (const juce::ValueTree& tree, const juce::String& id)
+    {
+        for (int i = tree.getNumChildren(); --i >= 0;)
+            if (isParamWithId (tree.getChild (i), id))
+                return tree.getChild (i);
+
+        return {};
+    }
+
     /** One pass over the text for what parseDocument refuses before parsing: a DTD, a processing
         instruction after the XML declaration, or too many elements or attributes. */
     bool hasUnsafeMarkup (const juce::String& text)
@@ -177,18 +193,6 @@ namespace
 
         return readParamValue (*value);
     }
-
-    std::optional<double> readPropertyNamed (const juce::ValueTree& tree, const juce::Identifier& name)
-    {
-        if (const auto number = readStoredNumber (tree.getPropertyPointer (name)))
-            return number;
-
-        for (const auto& child : tree)
-            if (const auto number = readPropertyNamed (child, name))
-                return number;
-
-        return std::nullopt;
-    }
 }
 
 std::unique_ptr<juce::XmlElement> ParameterState::parseDocument (const juce::String& text)
@@ -302,16 +306,31 @@ juce::ValueTree ParameterState::readBlobTree (const juce::MemoryBlock& blob, con
 
 std::optional<double> ParameterState::readStoredValue (const juce::ValueTree& tree, const juce::String& parameterID)
 {
-    // An id that is not a valid property name can only be found on a PARAM child.
-    if (juce::Identifier::isValidIdentifier (parameterID))
-        if (const auto number = readPropertyNamed (tree, parameterID))
-            return number;
+    const auto deciding = lastChildWithId (tree, parameterID);
+    return deciding.isValid() ? readStoredNumber (deciding.getPropertyPointer (valueProperty)) : std::nullopt;
+}
 
-    for (const auto& child : tree)
-        if (child.hasType (paramType) && child.getProperty (idProperty).toString() == parameterID)
-            return readStoredNumber (child.getPropertyPointer (valueProperty));
+juce::ValueTree ParameterState::rebuildFromParameters (const juce::ValueTree& stored)
+{
+    juce::ValueTree rebuilt { juce::Identifier (stateType) };
 
-    return std::nullopt;
+    // In the order the deciding children stand, so that a state the plug-in wrote comes out as it went in.
+    for (const auto& child : stored)
+    {
+        const auto id = child.getProperty (idProperty).toString();
+
+        if (! isParameterId (id) || lastChildWithId (stored, id) != child)
+            continue;
+
+        juce::ValueTree param { paramType, { { idProperty, id } } };
+
+        if (const auto value = readStoredValue (stored, id))
+            param.setProperty (valueProperty, *value, nullptr);
+
+        rebuilt.appendChild (param, nullptr);
+    }
+
+    return rebuilt;
 }
 
 void stripSlotProperties (juce::MemoryBlock& blob)
@@ -372,6 +391,18 @@ void decodeSlotText (juce::MemoryBlock& dest, const juce::String& text)
         dest = std::move (decoded);
 }
 
+void rebuildSlotBlob (juce::MemoryBlock& blob)
+{
+    const auto stored = ParameterState::readBlobTree (blob, juce::Identifier (ParameterState::stateType));
+
+    if (! stored.isValid())
+        return;
+
+    auto rebuilt = ParameterState::rebuildFromParameters (stored);
+    removeParamById (rebuilt, ParamIds::bypassOn);
+    stateTreeToBlob (rebuilt, blob);
+}
+
 bool stateTreeToBlob (const juce::ValueTree& tree, juce::MemoryBlock& dest)
 {
     auto xml = tree.createXml();
@@ -388,43 +419,11 @@ bool stateTreeToBlob (const juce::ValueTree& tree, juce::MemoryBlock& dest)
     return ! dest.isEmpty();
 }
 
-void readParamValues (juce::ValueTree& tree)
-{
-    for (auto child : tree)
-    {
-        if (! child.hasProperty (idProperty) || ! child.hasProperty (valueProperty))
-            continue;
-
-        if (const auto number = readParamValue (child.getProperty (valueProperty)))
-            child.setProperty (valueProperty, *number, nullptr);
-        else
-            child.removeProperty (valueProperty, nullptr);
-    }
-}
-
 void removeTransientProperties (juce::ValueTree& tree)
 {
     tree.removeProperty (isStateAProperty, nullptr);
     tree.removeProperty (presetNameProperty, nullptr);
     removeParamById (tree, ParamIds::bypassOn);
-}
-
-void removeForeignRootProperties (juce::ValueTree& tree)
-{
-    const auto isParameterName = [] (const juce::Identifier& name)
-    {
-        return name.toString() == ParamIds::bypassOn
-            || std::any_of (ParamIds::compared.begin(), ParamIds::compared.end(),
-                            [&name] (const char* id) { return name.toString() == id; });
-    };
-
-    for (int i = tree.getNumProperties(); --i >= 0;)
-    {
-        const auto name = tree.getPropertyName (i);
-
-        if (! isParameterName (name))
-            tree.removeProperty (name, nullptr);
-    }
 }
 
 void removeParamById (juce::ValueTree& tree, const juce::String& id)

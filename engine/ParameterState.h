@@ -53,15 +53,32 @@ namespace ParameterState
     /** The blob's document as a tree of `type`, or an invalid tree. */
     juce::ValueTree readBlobTree (const juce::MemoryBlock& blob, const juce::Identifier& type);
 
-    /** A parameter's value in a stored state of any shape: a property named by the parameter's id
-        on the tree or, depth first, on its descendants; else the "value" of the tree's first PARAM
-        child with that id. A property or a value counts when it is a number or a text that starts
-        with one (read by readLeadingNumber) and that number is finite; nothing when none counts. */
+    /** A parameter's value in a stored state, by the rule the parameter tree itself follows when
+        it adopts a state, so that what is read is what would play: the last direct child that
+        carries the parameter's id, whatever its type, decides. Its "value" counts when it is a
+        number, or a text that starts with one (readLeadingNumber), and that number is finite.
+        Nothing when no child carries the id or the deciding child's value does not count; the
+        parameter then takes its default. Root properties and deeper elements are never read. */
     std::optional<double> readStoredValue (const juce::ValueTree& tree, const juce::String& parameterID);
+
+    /** A parameter state that came from outside, rebuilt from its parameters alone: a tree of
+        stateType holding one PARAM element for each parameter that a direct child of `stored`
+        carries the id of, where that parameter's deciding child stands, with the value
+        readStoredValue finds as a number, or no value (the parameter's default) where it finds
+        none. Nothing else of
+        `stored` survives: no root property, no other element, no other attribute. So a state
+        taken in plays what `stored` would have played, whatever the plug-in writes of it later
+        is the size of its own states, and rebuilding a rebuilt state changes nothing. */
+    juce::ValueTree rebuildFromParameters (const juce::ValueTree& stored);
 }
 
 /** Rewrites the blob without the root properties "isStateA" and "presetName". */
 void stripSlotProperties (juce::MemoryBlock& blob);
+
+/** Rewrites a slot's blob from outside as the parameter state rebuilt from its parameters
+    (ParameterState::rebuildFromParameters), without bypass, which no slot holds. A blob that holds
+    no parameter state is left as it is: the checks that follow refuse it. */
+void rebuildSlotBlob (juce::MemoryBlock& blob);
 
 /** Base-64 text (JUCE's own form, "<size>.<chars>") to a blob, within the slot limits; dest is left
     empty on any failure. The declared size is checked before anything is allocated. */
@@ -70,20 +87,8 @@ void decodeSlotText (juce::MemoryBlock& dest, const juce::String& text);
 /** The tree's XML in the binary wrapper; false (and dest empty) when nothing was written. */
 bool stateTreeToBlob (const juce::ValueTree& tree, juce::MemoryBlock& dest);
 
-/** Reads the value of every direct child with an id (a PARAM, or any other element: the parameter
-    tree reads those too) as the parameter tree reads it (String::getDoubleValue: leading blanks,
-    sign, digits, point, exponent, and whatever follows ignored, so "6dB" is 6 and "50,5" is 50);
-    a value without a finite number there is removed, so that the parameter takes its default
-    instead of the 0, infinity or NaN that the text would convert to. */
-void readParamValues (juce::ValueTree& tree);
-
 /** Removes "isStateA", "presetName" and the bypassOn PARAM: what a stored state must not carry. */
 void removeTransientProperties (juce::ValueTree& tree);
-
-/** Removes the root's properties that are not named after a parameter. A state from outside may
-    carry any number of them; taken into the live state, which adds the parameters' own elements,
-    they would make it save as a document too large for the plug-in to read back. */
-void removeForeignRootProperties (juce::ValueTree& tree);
 
 /** Removes every direct child with this id (a PARAM, or any other element the tree would read). */
 void removeParamById (juce::ValueTree& tree, const juce::String& id);

@@ -206,11 +206,8 @@ juce::ValueTree PresetManager::readPresetFile (const juce::File& file) const
     if (! tree.isValid() || ! tree.hasType (ParameterState::stateType))
         return {};
 
-    tree.removeProperty (isStateAProperty, nullptr);
-    tree.removeProperty (presetNameProperty, nullptr);
-    removeForeignRootProperties (tree);
-    readParamValues (tree);
-    return tree;
+    // The file's parameters and nothing else of it: the live state is saved with the project.
+    return ParameterState::rebuildFromParameters (tree);
 }
 
 void PresetManager::replaceLiveState (juce::ValueTree tree)
@@ -218,20 +215,13 @@ void PresetManager::replaceLiveState (juce::ValueTree tree)
     const StateLoadGate::Load load (loadGate);
 
     // Bypass is the host's: a preset neither switches it nor sends the host an edit of it. The
-    // live value goes into the incoming tree, so the replacement leaves the parameter as it is.
+    // live value takes the place of every bypass element the tree holds, so the replacement
+    // leaves the parameter as it is.
     if (auto* bypass = valueTreeState.getParameter (ParamIds::bypassOn))
     {
         const auto live = bypass->convertFrom0to1 (bypass->getValue());
-        auto param = tree.getChildWithProperty ("id", ParamIds::bypassOn);
-
-        if (! param.isValid())
-        {
-            param = juce::ValueTree ("PARAM");
-            param.setProperty ("id", ParamIds::bypassOn, nullptr);
-            tree.appendChild (param, nullptr);
-        }
-
-        param.setProperty ("value", live, nullptr);
+        removeParamById (tree, ParamIds::bypassOn);
+        tree.appendChild (juce::ValueTree ("PARAM", { { "id", ParamIds::bypassOn }, { "value", live } }), nullptr);
     }
 
     valueTreeState.replaceState (tree);   // takes the tree's lock

@@ -38,6 +38,7 @@ class VortaneAudioProcessor : public juce::AudioProcessor,
 public:
     static constexpr int numSlotParams = (int) ParamIds::compared.size();
     static constexpr size_t maxSlotBlobBytes = 0x100000;
+    static constexpr size_t maxHostStateBytes = 0x400000;
     static inline const juce::String defaultPresetName { PresetLibrary::defaultPresetPath };
 
     VortaneAudioProcessor();

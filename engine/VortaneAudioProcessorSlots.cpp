@@ -13,7 +13,6 @@ namespace
     // Long enough to cover a baseline capture racing a parameter change on another thread.
     constexpr juce::uint32 baselineHoldMs = 200;
 
-    constexpr size_t maxHostStateBytes = 0x400000;
     constexpr const char* hostStateTag = "VORTANEStateV1";
     constexpr const char* hostStateVersion = "1.2.3";
     constexpr int baselineDecimals = 9;
@@ -273,16 +272,11 @@ bool VortaneAudioProcessor::writeSlotState (int slot, const juce::MemoryBlock& b
     if (! isValidSlotBlob (blob))
         return false;
 
-    auto tree = ParameterState::readBlobTree (blob, stateType);
+    // The slot keeps the blob's parameters and nothing else of it.
+    juce::MemoryBlock clean (blob);
+    rebuildSlotBlob (clean);
 
-    if (! tree.isValid())
-        return false;
-
-    removeTransientProperties (tree);
-
-    juce::MemoryBlock clean;
-
-    if (! stateTreeToBlob (tree, clean))
+    if (! isValidSlotBlob (clean))
         return false;
 
     const StateLoadGate::Turn turn (loadGate);
@@ -551,8 +545,10 @@ void VortaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     juce::MemoryBlock blobA, blobB;
     decodeSlotText (blobA, slotText (*root, "STATE_A"));
     decodeSlotText (blobB, slotText (*root, "STATE_B"));
-    stripSlotProperties (blobA);
-    stripSlotProperties (blobB);
+
+    // Each slot keeps its parameters and nothing else: the project is saved again from them.
+    rebuildSlotBlob (blobA);
+    rebuildSlotBlob (blobB);
 
     // With neither slot usable the names, flags and baselines would describe states that are not
     // there, so such a document changes nothing, like an unreadable one.

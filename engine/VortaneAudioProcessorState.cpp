@@ -34,12 +34,10 @@ bool VortaneAudioProcessor::applyParameterState (const juce::MemoryBlock& blob)
     // From the read of the live bypass to the replacement, no other load may come in between.
     const StateLoadGate::Turn turn (loadGate);
 
-    // A stored state has no bypass; the live one carries over so that recalling a slot never
-    // switches the effect in or out.
+    // Only the stored parameters come in. A stored state has no bypass; the live one carries
+    // over so that recalling a slot never switches the effect in or out.
     const auto live = valueTreeState.copyState();
-    removeTransientProperties (incoming);
-    removeForeignRootProperties (incoming);
-    readParamValues (incoming);
+    incoming = ParameterState::rebuildFromParameters (incoming);
     copyParamById (live, incoming, ParamIds::bypassOn);
 
     {

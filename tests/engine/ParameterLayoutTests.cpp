@@ -53,6 +53,7 @@ TEST (ParameterLayout, holdsFourteenParametersInOrderWithTheirGroupsRangesAndDef
         auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (parameters[(int) i]);
         ASSERT_NE (parameter, nullptr);
         EXPECT_EQ (parameter->getParameterID(), row.id);
+        EXPECT_EQ (parameter->getParameterID(), ParamIds::all[i]);
         EXPECT_EQ (parameter->getVersionHint(), 0);
         EXPECT_EQ (parameter->getName (64), row.name);
         EXPECT_TRUE (parameter->getLabel().isEmpty());

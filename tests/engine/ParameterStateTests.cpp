@@ -1,3 +1,4 @@
+#include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
 #include "engine/ProcessorTestAccess.h"
@@ -181,29 +182,29 @@ TEST (StateTree, paramHelpersWorkOnDirectChildrenById)
     EXPECT_EQ (countParams (to), 0);
 }
 
-TEST (StateTree, storedValuesAreReadFromAnyShapeWithTheHardenedNumberReader)
+TEST (StateTree, aStoredValueIsReadAsTheParameterTreeWouldTakeItWithTheHardenedNumberReader)
 {
     struct Case { const char* what; const char* document; std::optional<double> expected; };
 
     const Case cases[] {
-        { "a PARAM child",                 R"(<S><PARAM id="hpfHz" value="120.5"/></S>)",                          120.5 },
-        { "a property of the root",        R"(<S hpfHz="80"/>)",                                                    80.0 },
-        { "a property further down",       R"(<S><A><B hpfHz="-3e2"/></A></S>)",                                   -300.0 },
-        { "the property before the PARAM", R"(<S><PARAM id="hpfHz" value="1"/><X hpfHz="2"/></S>)",                2.0 },
-        { "the first PARAM of the id",     R"(<S><PARAM id="hpfHz" value="5"/><PARAM id="hpfHz" value="6"/></S>)", 5.0 },
-        { "a text with a unit after it",   R"(<S><PARAM id="hpfHz" value="  6dB"/></S>)",                            6.0 },
-        { "a decimal comma",               R"(<S><PARAM id="hpfHz" value="50,5"/></S>)",                            50.0 },
-        { "an unreadable property is passed over", R"(<S hpfHz="loud"><PARAM id="hpfHz" value="7"/></S>)",          7.0 },
+        { "a PARAM child",                   R"(<S><PARAM id="hpfHz" value="120.5"/></S>)",                          120.5 },
+        { "the last child of the id",        R"(<S><PARAM id="hpfHz" value="5"/><PARAM id="hpfHz" value="6"/></S>)", 6.0 },
+        { "the last decides, number or not", R"(<S><PARAM id="hpfHz" value="5"/><PARAM id="hpfHz" value="x"/></S>)", std::nullopt },
+        { "another element with the id",     R"(<S><PARAM id="hpfHz" value="5"/><OTHER id="hpfHz" value="9"/></S>)", 9.0 },
+        { "a property of the root",          R"(<S hpfHz="80"/>)",                                                    std::nullopt },
+        { "a root property beside the PARAM", R"(<S hpfHz="80"><PARAM id="hpfHz" value="7"/></S>)",                   7.0 },
+        { "a property further down",         R"(<S><A><B hpfHz="-3e2"/></A></S>)",                                   std::nullopt },
+        { "a PARAM deeper down",             R"(<S><A><PARAM id="hpfHz" value="9"/></A></S>)",                        std::nullopt },
+        { "a text with a unit after it",     R"(<S><PARAM id="hpfHz" value="  6dB"/></S>)",                            6.0 },
+        { "a decimal comma",                 R"(<S><PARAM id="hpfHz" value="50,5"/></S>)",                            50.0 },
         { "a long exponent is infinite, not a number", R"(<S><PARAM id="hpfHz" value="1e99999999999"/></S>)",      std::nullopt },
         { "a long negative exponent is zero",  R"(<S><PARAM id="hpfHz" value="1e-99999999999"/></S>)",             0.0 },
-        { "no number at all",              R"(<S><PARAM id="hpfHz" value="loud"/></S>)",                           std::nullopt },
-        { "a blank text",                  R"(<S><PARAM id="hpfHz" value="  "/></S>)",                              std::nullopt },
-        { "not a number",                  R"(<S><PARAM id="hpfHz" value="nan"/></S>)",                             std::nullopt },
-        { "infinity",                      R"(<S hpfHz="-inf"/>)",                                                  std::nullopt },
-        { "a PARAM without a value",       R"(<S><PARAM id="hpfHz"/></S>)",                                         std::nullopt },
-        { "another element with the id",   R"(<S><OTHER id="hpfHz" value="9"/></S>)",                               std::nullopt },
-        { "a PARAM of another id",         R"(<S><PARAM id="lpfHz" value="9"/></S>)",                               std::nullopt },
-        { "a PARAM deeper down",           R"(<S><A><PARAM id="hpfHz" value="9"/></A></S>)",                        std::nullopt },
+        { "no number at all",                R"(<S><PARAM id="hpfHz" value="loud"/></S>)",                           std::nullopt },
+        { "a blank text",                    R"(<S><PARAM id="hpfHz" value="  "/></S>)",                              std::nullopt },
+        { "not a number",                    R"(<S><PARAM id="hpfHz" value="nan"/></S>)",                             std::nullopt },
+        { "infinity",                        R"(<S><PARAM id="hpfHz" value="-inf"/></S>)",                            std::nullopt },
+        { "a PARAM without a value",         R"(<S><PARAM id="hpfHz"/></S>)",                                         std::nullopt },
+        { "a PARAM of another id",           R"(<S><PARAM id="lpfHz" value="9"/></S>)",                               std::nullopt },
     };
 
     for (const auto& c : cases)
@@ -216,12 +217,70 @@ TEST (StateTree, storedValuesAreReadFromAnyShapeWithTheHardenedNumberReader)
     // Numbers that a tree holds as numbers, not texts.
     juce::ValueTree tree ("S");
     tree.appendChild (juce::ValueTree ("PARAM", { { "id", "bypassOn" }, { "value", true } }), nullptr);
-    tree.setProperty ("inputGain", 4, nullptr);
-    tree.setProperty ("outputGain", std::numeric_limits<double>::infinity(), nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "inputGain" }, { "value", 4 } }), nullptr);
+    tree.appendChild (juce::ValueTree ("PARAM", { { "id", "outputGain" }, { "value", std::numeric_limits<double>::infinity() } }), nullptr);
     EXPECT_EQ (ParameterState::readStoredValue (tree, "bypassOn"), 1.0);
     EXPECT_EQ (ParameterState::readStoredValue (tree, "inputGain"), 4.0);
     EXPECT_EQ (ParameterState::readStoredValue (tree, "outputGain"), std::nullopt);
     EXPECT_EQ (ParameterState::readStoredValue (juce::ValueTree(), "inputGain"), std::nullopt);
+}
+
+TEST (StateTree, aStateFromOutsideIsRebuiltFromItsParametersAlone)
+{
+    // Every parameter once, in a shuffled order and in shapes the parameter tree reads, among
+    // things of every other kind that a document may carry.
+    juce::String document ("<VORTANEParamsV1 isStateA=\"1\" presetName=\"Kick\" inputGain=\"9\" note=\"x\">"
+                           "<META note=\"x\"><PARAM id=\"outputGain\" value=\"9\"/></META>"
+                           "<PARAM id=\"unknownThing\" value=\"1\"/>");
+
+    for (int i = (int) ParamIds::all.size(); --i >= 0;)
+        document << "<PARAM id=\"" << ParamIds::all[(size_t) i] << "\" value=\"" << i << ".5\" extra=\"y\"><CHILD/></PARAM>";
+
+    document << "<OTHER id=\"globalMix\" value=\"77\"/><PARAM id=\"lpfHz\" value=\"loud\"/></VORTANEParamsV1>";
+
+    const auto xml = juce::parseXML (document);
+    ASSERT_NE (xml, nullptr);
+    const auto stored = juce::ValueTree::fromXml (*xml);
+    const auto rebuilt = ParameterState::rebuildFromParameters (stored);
+
+    EXPECT_TRUE (rebuilt.hasType (ParameterState::stateType));
+    EXPECT_EQ (rebuilt.getNumProperties(), 0);
+
+    juce::StringArray ids;
+
+    for (const auto& child : rebuilt)
+    {
+        EXPECT_TRUE (child.hasType ("PARAM"));
+        EXPECT_EQ (child.getNumProperties(), child.hasProperty ("value") ? 2 : 1);
+        EXPECT_EQ (child.getNumChildren(), 0);
+        EXPECT_TRUE (! child.hasProperty ("value") || child.getProperty ("value").isDouble());
+        ids.add (child.getProperty ("id").toString());
+        EXPECT_EQ (ParameterState::readStoredValue (rebuilt, ids.strings.getLast()), ParameterState::readStoredValue (stored, ids.strings.getLast()));
+    }
+
+    // In the order of the deciding elements: the shuffled PARAMs, then the two elements at the
+    // end. lpfHz's holds no number: it stays, without a value, so that it takes its default.
+    juce::StringArray expected;
+
+    for (int i = (int) ParamIds::all.size(); --i >= 0;)
+        if (juce::String (ParamIds::all[(size_t) i]) != ParamIds::globalMix && juce::String (ParamIds::all[(size_t) i]) != ParamIds::lpfHz)
+            expected.add (ParamIds::all[(size_t) i]);
+
+    expected.add (ParamIds::globalMix);
+    expected.add (ParamIds::lpfHz);
+    EXPECT_EQ (ids, expected);
+    EXPECT_FALSE (rebuilt.getChildWithProperty ("id", ParamIds::lpfHz).hasProperty ("value"));
+
+    // Rebuilding a rebuilt state changes nothing, and a parameter no child names stays out.
+    EXPECT_TRUE (ParameterState::rebuildFromParameters (rebuilt).isEquivalentTo (rebuilt));
+    juce::ValueTree one ("Other");
+    one.appendChild (juce::ValueTree ("PARAM", { { "id", ParamIds::hpfHz }, { "value", 80.0 } }), nullptr);
+    EXPECT_EQ (ParameterState::rebuildFromParameters (one).getNumChildren(), 1);
+    EXPECT_EQ (ParameterState::readStoredValue (rebuilt, ParamIds::globalMix), 77.0);
+    EXPECT_EQ (ParameterState::readStoredValue (rebuilt, ParamIds::inputGain), 1.5);
+
+    // Not even the type of what came in: a rebuilt state is always a parameter state.
+    EXPECT_TRUE (ParameterState::rebuildFromParameters (juce::ValueTree ("Other")).hasType (ParameterState::stateType));
 }
 
 //==================================================================================================

@@ -16,12 +16,7 @@ namespace PresetTest
     using ParameterHost = ::ParameterHost;
 
 
-    inline const char* const allParameterIds[] {
-        ParamIds::bypassOn, ParamIds::inputGain, ParamIds::outputGain, ParamIds::pedalSensitivity,
-        ParamIds::pedalVedo, ParamIds::pedalOutput, ParamIds::limiterMode, ParamIds::channelMode,
-        ParamIds::hpfHz, ParamIds::lpfHz, ParamIds::filterPlacement, ParamIds::wetPolarity,
-        ParamIds::delayMs, ParamIds::globalMix
-    };
+    inline constexpr const auto& allParameterIds = ParamIds::all;
 
     /** A manager on a fresh application-data folder of its own, deleted afterwards. */
     struct Store
