@@ -129,7 +129,9 @@ public:
 
     /** Saves `settings` (a parameter state, as the slot held it when the save was asked for) as the
         user preset `name` (validated already), names the slot after it and takes the slot's baseline
-        from `settings`. Loads nothing: a slot that holds other values by now shows as modified. */
+        from `settings`. Loads nothing: a slot that holds other values by now shows as modified. The
+        other slot, when it holds the preset that the save replaced, takes the same baseline and
+        likewise shows as modified where what it holds differs. */
     PresetSaveOutcome saveSlotAsPreset (int slot, const juce::String& name, const juce::ValueTree& settings);
 
     /** Whether the slot's preset may be deleted: result `deleted` when it may, else why not, with the message. */
@@ -209,6 +211,7 @@ private:
     void switchToSlot (int slot);
     void fillEmptySlots();
     bool baselinesShowDifferently (const std::vector<float>& a, const std::vector<float>& b) const;
+    void rebaseSlot (int slot, const juce::String& name, const std::vector<float>& baseline);
     juce::String slotName (int slot) const;
     static int clampSlot (int slot) noexcept { return juce::jlimit (0, 1, slot); }
 

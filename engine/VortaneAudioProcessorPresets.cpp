@@ -168,21 +168,34 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
     const auto path = PresetLibrary::userPrefix + trimmed;
     const auto baseline = baselineFromState (state);
 
+    // The other slot may hold the preset that was just replaced: it is now judged against the
+    // file as it stands, like the slot that saved it.
+    const auto savedFile = presetManager->getUserPresetFile (trimmed);
+    const auto otherHoldsIt = presetManager->resolvePresetFile (slotName (1 - slot)) == savedFile;
+
+    rebaseSlot (slot, path, baseline);
+
+    if (otherHoldsIt)
+        rebaseSlot (1 - slot, slotName (1 - slot), baseline);
+
+    triggerStateChanged();
+    return { PresetSaveCode::saved, path, {}, {} };
+}
+
+void VortaneAudioProcessor::rebaseSlot (int slot, const juce::String& name, const std::vector<float>& baseline)
+{
+    // The slot plays on as it is; where what it plays differs from the baseline, it shows as modified.
     if (slot == getActiveSlot())
     {
-        // The slot plays on as it is; where it moved on since the question, it shows as modified.
-        setSlotInfo (slot, path, false, true, baseline);
+        setSlotInfo (slot, name, false, true, baseline);
         updateSlotDirty (slot);
-        triggerStateChanged();
     }
     else
     {
         juce::ValueTree stored;
         const auto dirty = readSlotTree (slot, stored) && baselinesShowDifferently (baselineFromState (stored), baseline);
-        setSlotInfo (slot, path, dirty, true, baseline);
+        setSlotInfo (slot, name, dirty, true, baseline);
     }
-
-    return { PresetSaveCode::saved, path, {}, {} };
 }
 
 //==================================================================================================

@@ -362,6 +362,55 @@ TEST_F (SlotPresets, aSaveThatFailsNamesNoSlotAndSaysWhy)
     }
 }
 
+TEST_F (SlotPresets, aSaveOverThePresetTheOtherSlotHoldsMakesTheFileItsBaselineAndKeepsWhatItPlays)
+{
+    // Both slots hold one preset at input 3. The other slot may have moved to 9 meanwhile; the
+    // saving slot moves to 9 and saves over the preset while A plays.
+    struct Case { int saving; float otherPlays; };
+    const Case cases[] { { 0, 3.0f }, { 0, 9.0f }, { 1, 3.0f }, { 1, 9.0f } };
+    constexpr float saved = 9.0f;
+
+    for (const auto& c : cases)
+    {
+        const auto other = 1 - c.saving;
+        SCOPED_TRACE (juce::String ("saving from ") + (c.saving == 0 ? "A" : "B") + ", the other slot at " + juce::String (c.otherPlays));
+
+        const auto select = [this] (int slot) { slot == 0 ? p.selectSlotA() : p.selectSlotB(); };
+        p.selectSlotA();
+        setPlain (ParamIds::inputGain, 3.0f);
+        const auto name = uniqueUserName ("Held");
+        ASSERT_EQ (p.saveSlotAsPreset (0, name, p.valueTreeState.copyState()).result, PresetSaveCode::saved);
+        ASSERT_EQ (p.loadPresetIntoSlot (1, "User/" + name).result, PresetLoadResult::loaded);
+
+        select (other);
+        setPlain (ParamIds::inputGain, c.otherPlays);
+        select (c.saving);
+        setPlain (ParamIds::inputGain, saved);
+        p.selectSlotA();
+
+        juce::ValueTree settings;
+        ASSERT_TRUE (p.readSlotTree (c.saving, settings));
+        ASSERT_EQ (p.saveSlotAsPreset (c.saving, name, settings).result, PresetSaveCode::saved);
+
+        for (const auto slot : { c.saving, other })
+        {
+            SCOPED_TRACE (slot == c.saving ? "the saving slot" : "the other slot");
+            const auto plays = slot == c.saving ? saved : c.otherPlays;
+            select (slot);
+
+            EXPECT_EQ (nameOf (slot), "User/" + name);
+            EXPECT_FLOAT_EQ (plain (ParamIds::inputGain), plays) << "the save changed what the slot plays";
+            EXPECT_EQ (p.slotDirty[slot].load(), ! juce::exactlyEqual (plays, saved)) << "the slot is not judged against the file";
+
+            // Its baseline is the file's: at the saved value it shows unmodified, elsewhere modified.
+            setPlain (ParamIds::inputGain, 3.0f);
+            EXPECT_TRUE (p.slotDirty[slot].load());
+            setPlain (ParamIds::inputGain, saved);
+            EXPECT_FALSE (p.slotDirty[slot].load());
+        }
+    }
+}
+
 //==================================================================================================
 TEST_F (SlotPresets, aDeleteRemovesTheFileAskedAboutAndResetsOnlyTheSlotsThatHoldIt)
 {
