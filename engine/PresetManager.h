@@ -132,7 +132,8 @@ public:
     //==============================================================================================
     // Names and listing
 
-    /** Every preset below the root, sorted ignoring case. */
+    /** Every preset below the root, sorted ignoring case. Deletes on the way the temporary files
+        of saves that died half way, once they are over a minute old. */
     juce::StringArray listPresets() const;
 
     juce::File getUserPresetFile (const juce::String& name) const;

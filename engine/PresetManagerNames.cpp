@@ -23,6 +23,28 @@ namespace
         return text.trim();
     }
 
+    /** A save's temporary file (".Kick.qel.1a2b3c4d.tmp") that nothing has written to for over a
+        minute: a save that died half way left it. A save under way, in this instance or another,
+        writes its temporary file as it creates it and renames it moments later. */
+    bool isStaleTemporaryFile (const juce::File& file)
+    {
+        const auto name = file.getFileName();
+        const juce::String suffix (PresetManager::temporaryFileSuffix);
+
+        if (! name.startsWithChar ('.') || ! name.endsWith (suffix))
+            return false;
+
+        const auto stem = name.dropLastCharacters (suffix.length());
+        const auto dot = stem.lastIndexOfChar ('.');
+        const auto hex = stem.substring (dot + 1);
+
+        if (dot <= 0 || hex.isEmpty() || hex.length() > 8 || ! hex.containsOnly ("0123456789abcdef")
+              || ! stem.substring (0, dot).endsWithIgnoreCase (presetExtension))
+            return false;
+
+        return juce::Time::getCurrentTime() - file.getLastModificationTime() > juce::RelativeTime::minutes (1);
+    }
+
     bool isInvalidName (const juce::String& text)
     {
         return text.isEmpty() || text == "." || text == "..";
@@ -57,11 +79,16 @@ juce::StringArray PresetManager::listPresets() const
         return names;
 
     // The extension is matched here rather than by the wildcard, whose case sensitivity follows
-    // the file system's: "Kick.QEL" is a preset on every platform.
+    // the file system's: "Kick.QEL" is a preset on every platform. What the saves that died left
+    // behind goes on the way.
     for (const auto& file : presetRoot.findChildFiles (juce::File::findFiles, true, "*",
                                                        juce::File::FollowSymlinks::noCycles))
+    {
         if (file.getFileName().endsWithIgnoreCase (presetExtension))
             names.add (getPresetName (file));
+        else if (isStaleTemporaryFile (file))
+            (void) file.deleteFile();
+    }
 
     names.sort (true);
     return names;

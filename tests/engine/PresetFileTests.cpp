@@ -404,6 +404,43 @@ TEST (PresetFiles, DISABLED_savesUntilKilled)
     }
 }
 
+TEST (PresetFiles, aListingSweepsAwayTheTemporaryFilesOfSavesThatDiedAndNothingElse)
+{
+    Store store;
+    store.writeAllFactoryPresets();
+    const auto listedBefore = store.manager->listPresets();
+
+    const auto user = store.manager->getUserFolder();
+    const auto aMinuteAndMoreAgo = juce::Time::getCurrentTime() - juce::RelativeTime::seconds (90);
+
+    struct Case { juce::File file; bool stale; bool swept; };
+    const Case cases[] {
+        { user.getChildFile (".Kick.qel.1a2b3c4d.tmp"),                             true,  true },
+        { user.getChildFile ("Drums/.Snare Top.QEL.ffffffff.tmp"),                  true,  true },
+        { store.manager->getFactoryFolder().getChildFile (".Default.qel.7.tmp"),    true,  true },
+        { user.getChildFile (".Tom.qel.5e6f7a8b.tmp"),                              false, false },  // a save of another instance, under way
+        { user.getChildFile ("notes.tmp"),                                          true,  false },  // no save's
+        { user.getChildFile (".Kick.qel.not-hex.tmp"),                              true,  false },
+        { user.getChildFile (".Kick.txt.1a2b3c4d.tmp"),                             true,  false },
+    };
+
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE (c.file.getParentDirectory().createDirectory());
+        ASSERT_TRUE (c.file.replaceWithText ("<VORTANEParamsV1>"));
+
+        if (c.stale)
+        {
+            ASSERT_TRUE (c.file.setLastModificationTime (aMinuteAndMoreAgo));
+        }
+    }
+
+    EXPECT_EQ (store.manager->listPresets(), listedBefore);
+
+    for (const auto& c : cases)
+        EXPECT_EQ (c.file.existsAsFile(), ! c.swept) << c.file.getFullPathName();
+}
+
 TEST (PresetFiles, aSaveKilledHalfWayLeavesNoPresetThatIsNotOne)
 {
     const auto appData = Store::freshFolder();
