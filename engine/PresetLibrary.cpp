@@ -29,7 +29,7 @@ bool PresetLibrary::isFactoryPreset (const juce::String& name)
 juce::String PresetLibrary::nameOrDefault (const juce::String& name)
 {
     const auto trimmed = name.trim();
-    return trimmed.isEmpty() ? defaultPresetPath : trimmed;
+    return trimmed.isEmpty() || trimmed.length() > maxSlotNameLength ? defaultPresetPath : trimmed;
 }
 
 bool PresetLibrary::splitPresetPath (const juce::String& path, juce::String& category, juce::String& name)

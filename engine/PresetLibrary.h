@@ -53,7 +53,13 @@ namespace PresetLibrary
         surrounding blanks ignored. Such presets are never saved over or deleted. */
     bool isFactoryPreset (const juce::String& name);
 
-    /** The name a slot keeps for this preset name: trimmed, the default factory preset for a blank one. */
+    /** The longest preset name a slot keeps. A preset's name is a path below the preset root,
+        far shorter than this; a longer name from outside names no preset, and would make the host
+        state that carries it grow past what the plug-in reads back. */
+    inline constexpr int maxSlotNameLength = 1024;
+
+    /** The name a slot keeps for this preset name: trimmed; the default factory preset for a blank
+        one or one longer than maxSlotNameLength. */
     juce::String nameOrDefault (const juce::String& name);
 
     /** Splits "User/Drums/Kick" into the category before the first "/" ("User") and the name after

@@ -295,3 +295,35 @@ TEST (HostState, bypassTravelsWithTheStateButInNoSlot)
     }
 }
 
+
+TEST (HostState, aSlotNameNoPresetCouldHaveStillLetsTheProjectSaveWhole)
+{
+    // A name is written back as JUCE writes attributes, a quote as six bytes: a name of quotes
+    // that fills the 4 MiB a state may have would come out far larger, and the project would not
+    // reopen. The document stands here as another writer may have put it, quotes unescaped.
+    VortaneAudioProcessor source;
+    makeDistinctSlots (source);   // B active
+    const auto saved = saveState (source);
+    auto text = testing_support::readState (saved)->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+    text = text.replace ("slotPresetA=\"User/Snare\"", "slotPresetA='" + juce::String::repeatedString ("\"", 3500000) + "'");
+
+    juce::MemoryOutputStream out;
+    const auto utf8 = text.toUTF8();
+    out.writeInt ((int) 0x21324356);   // "VC2!"
+    out.writeInt ((int) utf8.sizeInBytes() - 1);
+    out.write (utf8.getAddress(), utf8.sizeInBytes());
+    ASSERT_LE (out.getDataSize(), (size_t) 0x400000);
+
+    VortaneAudioProcessor restored;
+    restoreState (restored, out.getMemoryBlock());
+    ASSERT_FALSE (restored.isStateA) << "the state was not restored";
+
+    juce::String nameA, nameB;
+    restored.getSlotPresetNames (nameA, nameB);
+    EXPECT_TRUE (nameA == "Factory/Default") << nameA.length() << " characters";
+    EXPECT_EQ (nameB, "User/Tom");
+
+    VortaneAudioProcessor reopened;
+    restoreState (reopened, saveState (restored));
+    Snapshot (reopened).expectEqualTo (Snapshot (restored));
+}

@@ -23,6 +23,11 @@ TEST (PresetLibrary, factoryPresetsAreTheNamesInTheFactoryFolderAndABlankNameIsT
                                       std::pair { "", "Factory/Default" }, std::pair { "Kick", "Kick" } })
         EXPECT_EQ (PresetLibrary::nameOrDefault (name), kept) << "'" << name << "'";
 
+    // No preset has a name this long; one from outside is no preset's.
+    const auto longest = "User/" + juce::String::repeatedString ("x", PresetLibrary::maxSlotNameLength - 5);
+    EXPECT_EQ (PresetLibrary::nameOrDefault (" " + longest + " "), longest);
+    EXPECT_EQ (PresetLibrary::nameOrDefault (longest + "x"), PresetLibrary::defaultPresetPath);
+
     EXPECT_TRUE (PresetLibrary::isFactoryPreset (PresetLibrary::defaultPresetPath));
 
     // A listed preset counts as a factory one exactly when its file lies in the store's "Factory" folder.
