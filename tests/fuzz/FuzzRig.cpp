@@ -1,7 +1,9 @@
 #include "fuzz/FuzzRig.h"
 
 #include "engine/ParameterLayout.h"
+#include "engine/ParameterState.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +82,31 @@ namespace Fuzz
         void deliverMessages()
         {
             while (juce::detail::dispatchNextMessageOnSystemQueue (true)) {}
+        }
+
+        /** A parameter state of the plug-in's own: no root property, and only PARAM elements
+            without children, each with a distinct known id and at most a value besides. */
+        bool holdsOnlyParameters (const juce::ValueTree& state, bool withBypass)
+        {
+            if (! state.isValid() || state.getNumProperties() != 0)
+                return false;
+
+            juce::StringArray ids;
+
+            for (const auto& child : state)
+            {
+                const auto id = child.getProperty ("id").toString();
+                const auto known = std::any_of (ParamIds::all.begin(), ParamIds::all.end(), [&id] (const char* p) { return id == p; });
+                const auto properties = child.getNumProperties() - (child.hasProperty ("value") ? 1 : 0);
+
+                if (! child.hasType ("PARAM") || child.getNumChildren() != 0 || properties != 1 || ! known
+                      || ids.contains (id) || (! withBypass && id == ParamIds::bypassOn))
+                    return false;
+
+                ids.add (id);
+            }
+
+            return true;
         }
 
         juce::StringArray parameterIds (VortaneAudioProcessor& p)
@@ -228,13 +255,39 @@ namespace Fuzz
         deliverMessages();
     }
 
+    void Rig::checkHoldsOnlyItsParameters()
+    {
+        // The live state: the fourteen PARAMs the parameter tree keeps, and nothing else.
+        const auto state = live->valueTreeState.copyState();
+        check (holdsOnlyParameters (state, true) && state.getNumChildren() == (int) ParamIds::all.size(),
+               "the live state holds more than its parameters");
+
+        // Each slot: its parameters, bypass excepted. A slot that a host state left unusable (the
+        // other one was restored) reads back as the same bytes, within the size a slot may have.
+        for (int slot = 0; slot < 2; ++slot)
+        {
+            juce::MemoryBlock blob;
+
+            if (live->readSlotState (slot, blob))
+                check (holdsOnlyParameters (ParameterState::readBlobTree (blob, juce::Identifier (ParameterState::stateType)), false),
+                       "a slot's state holds more than its parameters");
+            else
+                check (slot != live->getActiveSlot() && blob.getSize() <= VortaneAudioProcessor::maxSlotBlobBytes,
+                       "a slot's state does not read back");
+        }
+    }
+
     void Rig::checkStateSaves()
     {
+        checkHoldsOnlyItsParameters();
+
         juce::MemoryBlock saved;
         live->getStateInformation (saved);
         check (! saved.isEmpty(), "getStateInformation wrote nothing");
 
-        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        // Read by the plug-in's own reader, within its own limits.
+        check (saved.getSize() <= VortaneAudioProcessor::maxHostStateBytes, "the saved state is larger than a state may be");
+        const auto xml = ParameterState::readBinaryXml (saved.getData(), saved.getSize());
         check (xml != nullptr && xml->hasTagName ("VORTANEStateV1"), "the saved state does not read back");
 
         // Every slot datum but the parameters is the saved state's after a restore that applies.

@@ -49,8 +49,12 @@ namespace Fuzz
         /** One block of a drum-like signal through the processor: every output sample finite. */
         void checkOneBlockIsFinite();
 
-        /** The host state saves, and a second instance restored from it holds the same parameters,
-            slots, names and flags. */
+        /** The live state and both slots hold the parameters and nothing else. */
+        void checkHoldsOnlyItsParameters();
+
+        /** The live state and both slots hold the parameters alone, the host state saves within
+            the limits of the plug-in's own reader, and a second instance restored from it holds
+            the same parameters, active slot, slots, names and flags. */
         void checkStateSaves();
 
         /** Parameters and slot data unchanged since the snapshot, bypass included. */
