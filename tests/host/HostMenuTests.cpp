@@ -695,3 +695,68 @@ TEST (HostMenus, deleteAnsweredAfterARestoreWithBActiveDeletesThePresetAndKeepsB
     EXPECT_EQ (state->getStringAttribute ("slotPresetA"), "Factory/Default") << "A still names a preset that is gone";
     EXPECT_NEAR (storedInSlot (*state, "STATE_A", "vedoPedalVedo"), 50.0, 1.0e-3);
 }
+
+TEST (HostMenus, aPresetWithALargeForeignPartAndBypassTwiceLoadsItsParametersAloneAndTheProjectReopensWhole)
+{
+    // Input 7 and two bypass elements that would switch bypass off, beside a note of 250,000
+    // quotes that JUCE's writer would write six times larger.
+    auto text = PresetManager::getFactoryPresetXml ("Default.qel")
+                    .replace ("<PARAM id=\"inputGain\" value=\"0.0\"/>", "<PARAM id=\"inputGain\" value=\"7.0\"/>")
+                    .replace ("</VORTANEParamsV1>", "<PARAM id=\"bypassOn\" value=\"0\"/><META note='"
+                                                    + juce::String::repeatedString ("\"", 250000) + "'/></VORTANEParamsV1>");
+    const auto preset = emptyUserPresetFolder().getChildFile ("Bloated.qel");
+    const juce::ScopeGuard removePreset { [preset] { preset.deleteFile(); } };
+    ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+    ASSERT_TRUE (preset.replaceWithText (text));
+
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+    auto* bypass = hosted.plugin->getBypassParameter();
+    auto* input = hosted.parameterNamed ("Input");
+    ASSERT_NE (bypass, nullptr);
+    ASSERT_NE (input, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+    testing_support::pumpMessages (100);
+    HostSideEdits bypassEdits (*bypass);
+
+    // From the default, the first preset, "<" wraps round to the last: the user preset.
+    const auto inputOf7 = input->getValueForText ("7");
+    hosted.click (previousPreset);
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (input->getValue() - inputOf7) < 1.0e-4f; }))
+        << "the preset did not load: Input reads " << input->getText (input->getValue(), 16);
+    EXPECT_EQ (bypass->getValue(), 1.0f);
+    EXPECT_EQ (bypassEdits.edits.load(), 0);
+
+    // B and back: A still plays the preset.
+    hosted.click (slotB);
+    hosted.click (slotA);
+    auto state = pluginState (*hosted.plugin);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("isStateA", -1), 1);
+    EXPECT_EQ (state->getStringAttribute ("slotPresetA"), "User/Bloated");
+    EXPECT_NEAR (input->getValue(), inputOf7, 1.0e-4f);
+
+    // The project as the host saves it is of the plug-in's usual size, and reopens as it was left.
+    juce::MemoryBlock saved;
+    hosted.plugin->getStateInformation (saved);
+    EXPECT_LT (saved.getSize(), (size_t) 16384);
+
+    auto reopened = loadPlugin();
+    ASSERT_NE (reopened, nullptr);
+    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+    testing_support::pumpMessages (100);
+    state = pluginState (*reopened);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getIntAttribute ("isStateA", -1), 1);
+    EXPECT_EQ (state->getStringAttribute ("slotPresetA"), "User/Bloated");
+
+    for (auto* parameter : reopened->getParameters())
+    {
+        if (parameter->getName (64) == "Input")
+        {
+            EXPECT_NEAR (parameter->getValue(), inputOf7, 1.0e-4f);
+        }
+    }
+
+    std::cout << "[ MEASURED ] host state after loading a 250 kB preset: " << saved.getSize() << " bytes" << std::endl;
+}
