@@ -65,10 +65,10 @@ namespace ParameterState
         stateType holding one PARAM element for each parameter that a direct child of `stored`
         carries the id of, where that parameter's deciding child stands, with the value
         readStoredValue finds as a number, or no value (the parameter's default) where it finds
-        none. Nothing else of
-        `stored` survives: no root property, no other element, no other attribute. So a state
-        taken in plays what `stored` would have played, whatever the plug-in writes of it later
-        is the size of its own states, and rebuilding a rebuilt state changes nothing. */
+        none. Nothing else of `stored` survives: no root property, no other element, no other
+        attribute. So a state taken in plays what `stored` would have played, whatever the
+        plug-in writes of it later is the size of its own states, and rebuilding a rebuilt state
+        changes nothing. */
     juce::ValueTree rebuildFromParameters (const juce::ValueTree& stored);
 }
 

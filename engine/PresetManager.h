@@ -112,8 +112,8 @@ public:
         the gate's loads, and the report within the same turn. */
     bool loadPresetFile (const juce::File& file);
 
-    /** The file's parameter state, cleaned as a load uses it; an invalid tree when the file is no
-        readable preset. */
+    /** The file's parameter state, rebuilt from its parameters alone as a load uses it
+        (ParameterState::rebuildFromParameters); an invalid tree when the file is no readable preset. */
     juce::ValueTree readPresetFile (const juce::File& file) const;
 
     /** Makes `tree` (as readPresetFile gives it) the live state, with the live bypass kept. */
