@@ -313,21 +313,25 @@ std::optional<double> ParameterState::readStoredValue (const juce::ValueTree& tr
 juce::ValueTree ParameterState::rebuildFromParameters (const juce::ValueTree& stored)
 {
     juce::ValueTree rebuilt { juce::Identifier (stateType) };
+    juce::StringArray taken;
 
-    // In the order the deciding children stand, so that a state the plug-in wrote comes out as it went in.
-    for (const auto& child : stored)
+    // From the last child back, so that the first child found with an id is the one that decides;
+    // each goes in at the front, so that a state the plug-in wrote comes out as it went in.
+    for (int i = stored.getNumChildren(); --i >= 0;)
     {
+        const auto child = stored.getChild (i);
         const auto id = child.getProperty (idProperty).toString();
 
-        if (! isParameterId (id) || lastChildWithId (stored, id) != child)
+        if (! isParameterId (id) || taken.contains (id))
             continue;
 
+        taken.add (id);
         juce::ValueTree param { paramType, { { idProperty, id } } };
 
-        if (const auto value = readStoredValue (stored, id))
+        if (const auto value = readStoredNumber (child.getPropertyPointer (valueProperty)))
             param.setProperty (valueProperty, *value, nullptr);
 
-        rebuilt.appendChild (param, nullptr);
+        rebuilt.addChild (param, 0, nullptr);
     }
 
     return rebuilt;
@@ -391,16 +395,16 @@ void decodeSlotText (juce::MemoryBlock& dest, const juce::String& text)
         dest = std::move (decoded);
 }
 
-void rebuildSlotBlob (juce::MemoryBlock& blob)
+bool rebuildSlotBlob (juce::MemoryBlock& blob)
 {
     const auto stored = ParameterState::readBlobTree (blob, juce::Identifier (ParameterState::stateType));
 
     if (! stored.isValid())
-        return;
+        return false;
 
     auto rebuilt = ParameterState::rebuildFromParameters (stored);
     removeParamById (rebuilt, ParamIds::bypassOn);
-    stateTreeToBlob (rebuilt, blob);
+    return stateTreeToBlob (rebuilt, blob);
 }
 
 bool stateTreeToBlob (const juce::ValueTree& tree, juce::MemoryBlock& dest)

@@ -76,9 +76,9 @@ namespace ParameterState
 void stripSlotProperties (juce::MemoryBlock& blob);
 
 /** Rewrites a slot's blob from outside as the parameter state rebuilt from its parameters
-    (ParameterState::rebuildFromParameters), without bypass, which no slot holds. A blob that holds
-    no parameter state is left as it is: the checks that follow refuse it. */
-void rebuildSlotBlob (juce::MemoryBlock& blob);
+    (ParameterState::rebuildFromParameters), without bypass, which no slot holds; true when it did.
+    A blob that holds no parameter state is left as it is, and gives false. */
+bool rebuildSlotBlob (juce::MemoryBlock& blob);
 
 /** Base-64 text (JUCE's own form, "<size>.<chars>") to a blob, within the slot limits; dest is left
     empty on any failure. The declared size is checked before anything is allocated. */

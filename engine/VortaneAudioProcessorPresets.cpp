@@ -170,13 +170,13 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
 
     // The other slot may hold the preset that was just replaced: it is now judged against the
     // file as it stands, like the slot that saved it.
-    const auto savedFile = presetManager->getUserPresetFile (trimmed);
-    const auto otherHoldsIt = presetManager->resolvePresetFile (slotName (1 - slot)) == savedFile;
+    const auto other = 1 - slot;
+    const auto otherName = slotName (other);
 
     rebaseSlot (slot, path, baseline);
 
-    if (otherHoldsIt)
-        rebaseSlot (1 - slot, slotName (1 - slot), baseline);
+    if (presetManager->resolvePresetFile (otherName) == presetManager->getUserPresetFile (trimmed))
+        rebaseSlot (other, otherName, baseline);
 
     triggerStateChanged();
     return { PresetSaveCode::saved, path, {}, {} };

@@ -269,14 +269,13 @@ bool VortaneAudioProcessor::writeSlotState (int slot, const juce::MemoryBlock& b
 {
     slot = clampSlot (slot);
 
-    if (! isValidSlotBlob (blob))
+    if (blob.isEmpty() || blob.getSize() > maxSlotBlobBytes)
         return false;
 
     // The slot keeps the blob's parameters and nothing else of it.
     juce::MemoryBlock clean (blob);
-    rebuildSlotBlob (clean);
 
-    if (! isValidSlotBlob (clean))
+    if (! rebuildSlotBlob (clean))
         return false;
 
     const StateLoadGate::Turn turn (loadGate);
@@ -547,12 +546,12 @@ void VortaneAudioProcessor::setStateInformation (const void* data, int sizeInByt
     decodeSlotText (blobB, slotText (*root, "STATE_B"));
 
     // Each slot keeps its parameters and nothing else: the project is saved again from them.
-    rebuildSlotBlob (blobA);
-    rebuildSlotBlob (blobB);
+    const auto usableA = rebuildSlotBlob (blobA);
+    const auto usableB = rebuildSlotBlob (blobB);
 
     // With neither slot usable the names, flags and baselines would describe states that are not
     // there, so such a document changes nothing, like an unreadable one.
-    if (! isValidSlotBlob (blobA) && ! isValidSlotBlob (blobB))
+    if (! usableA && ! usableB)
         return;
 
     // From here the whole restore is one load: slot data, the live state, bypass and baseline.

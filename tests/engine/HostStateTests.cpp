@@ -2,6 +2,7 @@
 #include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "support/BinaryXml.h"
 #include "support/HostState.h"
 #include "support/ProcessorSnapshot.h"
 
@@ -307,15 +308,11 @@ TEST (HostState, aSlotNameNoPresetCouldHaveStillLetsTheProjectSaveWhole)
     auto text = testing_support::readState (saved)->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
     text = text.replace ("slotPresetA=\"User/Snare\"", "slotPresetA='" + juce::String::repeatedString ("\"", 3500000) + "'");
 
-    juce::MemoryOutputStream out;
-    const auto utf8 = text.toUTF8();
-    out.writeInt ((int) 0x21324356);   // "VC2!"
-    out.writeInt ((int) utf8.sizeInBytes() - 1);
-    out.write (utf8.getAddress(), utf8.sizeInBytes());
-    ASSERT_LE (out.getDataSize(), (size_t) 0x400000);
+    const auto state = testing_support::inBinaryXmlWrapper (text);
+    ASSERT_LE (state.getSize(), VortaneAudioProcessor::maxHostStateBytes);
 
     VortaneAudioProcessor restored;
-    restoreState (restored, out.getMemoryBlock());
+    restoreState (restored, state);
     ASSERT_FALSE (restored.isStateA) << "the state was not restored";
 
     juce::String nameA, nameB;

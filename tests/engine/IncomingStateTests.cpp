@@ -7,6 +7,7 @@
 #include "engine/ParameterState.h"
 #include "engine/PlainParameters.h"
 #include "engine/VortaneAudioProcessor.h"
+#include "support/BinaryXml.h"
 #include "support/FactoryPresets.h"
 #include "support/HostState.h"
 
@@ -50,20 +51,6 @@ namespace
             { "a child element whose text is accented",       {}, "<META note='" + accents + "'/>" },
             { "a root attribute named after a parameter",     " hpfHz='" + quotes + "'", {} },
         };
-    }
-
-    /** The document text as it stands in JUCE's binary XML wrapper, as another writer may have
-        put it there: not rewritten by JUCE's own writer, which would escape what it holds. */
-    juce::MemoryBlock blobOfText (const juce::String& documentText)
-    {
-        const auto utf8 = documentText.toUTF8();
-        const auto length = (juce::uint32) utf8.sizeInBytes();   // the text and its closing zero
-
-        juce::MemoryOutputStream out;
-        out.writeInt ((int) 0x21324356);   // "VC2!"
-        out.writeInt ((int) (length - 1));
-        out.write (utf8.getAddress(), length);
-        return out.getMemoryBlock();
     }
 
     /** A processor on the test's preset store, prepared, so that both slots hold a state. */
@@ -130,7 +117,7 @@ namespace
         { "a slot state pasted into the other slot", 1, [] (Incoming& t, const juce::String& text)
           {
               SlotContents contents;
-              contents.state = blobOfText (text);
+              contents.state = testing_support::inBinaryXmlWrapper (text);
               contents.presetName = "User/Pasted";
               return t.p.writeSlotContents (1, contents);
           } },
@@ -139,7 +126,7 @@ namespace
               // Without a baseline of B's, the values it stores become one when it is first played.
               const auto state = testing_support::editedState (testing_support::saveState (t.p), [&text] (juce::XmlElement& root)
               {
-                  testing_support::setSlotText (root, "STATE_B", blobOfText (text).toBase64Encoding());
+                  testing_support::setSlotText (root, "STATE_B", testing_support::inBinaryXmlWrapper (text).toBase64Encoding());
                   root.setAttribute ("slotHasBaselineB", 0);
               });
 
