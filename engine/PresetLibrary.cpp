@@ -151,12 +151,34 @@ int PresetLibrary::stepPresetIndex (const std::vector<PresetEntry>& list, const 
     if (list.empty())
         return -1;
 
-    const auto name = current.trim().isEmpty() ? list.front().path : current.trim();
-    const auto found = std::find_if (list.begin(), list.end(),
-                                     [&name] (const PresetEntry& entry) { return entry.path.equalsIgnoreCase (name); });
-    const auto index = found == list.end() ? 0 : (int) std::distance (list.begin(), found);
     const auto count = (int) list.size();
-    return ((index + direction) % count + count) % count;
+    const auto name = current.trim().isEmpty() ? list.front().path : current.trim();
+    const auto wrapped = [count] (int index) { return (index % count + count) % count; };
+
+    // "User/Kick" and "User/kick" are two presets where the file system tells them apart.
+    auto found = std::find_if (list.begin(), list.end(), [&name] (const PresetEntry& entry) { return entry.path == name; });
+
+    if (found == list.end())
+        found = std::find_if (list.begin(), list.end(), [&name] (const PresetEntry& entry) { return entry.path.equalsIgnoreCase (name); });
+
+    if (found != list.end())
+        return wrapped ((int) std::distance (list.begin(), found) + direction);
+
+    // The first entry after the name, or the last before it, wrapping past either end.
+    if (direction >= 0)
+    {
+        for (int i = 0; i < count; ++i)
+            if (naturallyBefore (name, list[(size_t) i].path))
+                return i;
+
+        return 0;
+    }
+
+    for (int i = count; --i >= 0;)
+        if (naturallyBefore (list[(size_t) i].path, name))
+            return i;
+
+    return count - 1;
 }
 
 juce::StringArray PresetLibrary::defaultFallbacks()

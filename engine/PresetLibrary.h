@@ -91,9 +91,11 @@ namespace PresetLibrary
     /** The loose presets in the order of the preset menu: natural order of the paths in small letters. */
     std::vector<PresetEntry> orderedLoosePresets (const PresetCategories& groups);
 
-    /** The index of the entry `direction` steps from the current one, wrapping at both ends. The
-        current entry is the first whose path equals `current` (letter case ignored), the first
-        entry when there is none or `current` is empty; -1 for an empty list. */
+    /** The index of the entry `direction` (+1 or -1) steps from the current one, wrapping at both
+        ends; -1 for an empty list. The current entry is the one whose path is `current`, else the
+        first whose path equals it ignoring letter case, the first entry when `current` is empty.
+        A `current` the list lacks (its file has gone) steps from where it would sort: to the first
+        entry after it, or the last before it. */
     int stepPresetIndex (const std::vector<PresetEntry>& list, const juce::String& current, int direction);
 
     /** The presets a missing preset falls back to, in the order they are tried: the default factory

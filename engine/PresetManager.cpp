@@ -2,6 +2,7 @@
 
 #include "engine/ParameterLayout.h"
 #include "engine/ParameterState.h"
+#include "engine/PresetFileIO.h"
 
 
 namespace
@@ -13,7 +14,6 @@ namespace
 
     // A preset of fourteen parameters is about a kilobyte; anything far larger is not one.
     constexpr juce::int64 maxPresetFileBytes = 1 << 20;
-    constexpr int outputBufferBytes = 32768;
 
     const juce::Identifier isStateAProperty { "isStateA" };
     const juce::Identifier presetNameProperty { "presetName" };
@@ -33,23 +33,6 @@ namespace
         { "Drumzilla Hug.qel",   0.0f,  0.0f, 8.8f, 28.0f,  2.0f, 100.0f, 45.0f, 19000.0f, 1, 0, 0.0f },
         { "Whisper Smasher.qel", 6.0f, -2.0f, 9.2f, 82.0f,  0.5f,  85.0f, 60.0f, 15000.0f, 1, 1, 0.25f },
     };
-
-    /** A save's temporary file beside its target, named so that no listing takes it for a preset
-        and no preset name resolves to it: hidden, and ending in ".tmp", not ".qel"
-        (".Kick.qel.1a2b3c4d.tmp"). One that a killed save leaves behind stays out of the list.
-        Built with childOf, so that a target whose name begins with "~" keeps it in its own folder. */
-    juce::File temporaryFileFor (const juce::File& target)
-    {
-        const auto folder = target.getParentDirectory();
-        juce::File candidate;
-
-        for (int attempt = 0; attempt < 100 && (attempt == 0 || candidate.exists()); ++attempt)
-            candidate = PresetManager::childOf (folder, "." + target.getFileName() + "."
-                                                          + juce::String::toHexString (juce::Random::getSystemRandom().nextInt())
-                                                          + PresetManager::temporaryFileSuffix);
-
-        return candidate;
-    }
 }
 
 //==================================================================================================
@@ -117,7 +100,9 @@ bool PresetManager::writeFactoryPreset (const juce::String& fileName, const juce
     if (target == juce::File())
         return false;
 
-    if (! overwrite && target.existsAsFile())
+    // A factory file that an earlier start left empty or damaged (a full disk, say) is no edit of
+    // the user's to keep.
+    if (! overwrite && readPresetFile (target).isValid())
         return true;
 
     if (text.isEmpty())
@@ -131,12 +116,12 @@ bool PresetManager::writeFactoryPreset (const juce::String& fileName, const juce
     if (! (target.existsAsFile() ? target : parent).hasWriteAccess())
         return false;
 
-    // Written beside the target and renamed over it, like a save: File::replaceWithData's own
-    // temporary file ends in ".qel", and one left by a crash would be listed as a preset.
+    // Written beside the target and renamed over it only once it reads back whole, like a save:
+    // File::replaceWithData renames whatever it managed to write.
     const auto utf8 = text.toUTF8();
-    const juce::TemporaryFile temporary (target, temporaryFileFor (target));
+    const juce::TemporaryFile temporary (target, PresetFileIO::temporaryFileBeside (target));
 
-    return temporary.getFile().appendData (utf8.getAddress(), utf8.sizeInBytes() - 1)
+    return PresetFileIO::writeWholeFile (temporary.getFile(), utf8.getAddress(), utf8.sizeInBytes() - 1) == PresetFileIO::WriteResult::written
         && temporary.overwriteTargetFileWithTemporary()
         && target.existsAsFile() && target.getSize() > 0;
 }
@@ -185,14 +170,11 @@ juce::String PresetManager::buildPresetXml (float inputGain, float outputGain, f
 //==================================================================================================
 juce::ValueTree PresetManager::readPresetFile (const juce::File& file) const
 {
-    if (file == juce::File() || ! file.existsAsFile() || file.getSize() > maxPresetFileBytes)
-        return {};
-
     // Read as JUCE's file parser would (byte-order marks included), then parsed as a text, so that
-    // no reference in the file can make the parser open another one.
+    // no reference in the file can make the parser open another one. Only a regular file is read.
     juce::MemoryBlock bytes;
 
-    if (! file.loadFileAsData (bytes))
+    if (! PresetFileIO::readRegularFile (file, bytes, maxPresetFileBytes))
         return {};
 
     const auto xml = ParameterState::parseDocument (ParameterState::textOfFile (bytes.getData(), bytes.getSize()));
@@ -246,9 +228,10 @@ bool PresetManager::loadPresetFile (const juce::File& file)
 
 juce::String PresetManager::getPresetName (const juce::File& file) const
 {
-    auto name = file.getRelativePathFrom (presetRoot).replaceCharacter ('\\', '/');
-    const auto extension = name.lastIndexOf (".qel");
-    return extension >= 0 ? name.substring (0, extension) : name;
+    // Only an extension at the end, in exactly this spelling, is cut: "Loud.QEL" keeps its own,
+    // and a ".qel" inside a name ("Drums.qel/Kick.qel") stays part of it.
+    const auto name = file.getRelativePathFrom (presetRoot).replaceCharacter ('\\', '/');
+    return name.endsWith (".qel") ? name.dropLastCharacters (4) : name;
 }
 
 PresetSaveFailureText describeSaveFailure (int code)
@@ -296,20 +279,21 @@ PresetSaveResult PresetManager::savePresetFile (const juce::File& target, const 
     if (xml == nullptr)
         return { PresetSaveCode::notSerialised, "Could not serialise preset state." };
 
-    // Destroying the temporary file object deletes whatever did not make it into place.
-    const juce::TemporaryFile temporary (target, temporaryFileFor (target));
+    // Destroying the temporary file object deletes whatever did not make it into place. The target
+    // is replaced only by a file that reads back as what was meant to be written.
+    const juce::TemporaryFile temporary (target, PresetFileIO::temporaryFileBeside (target));
 
+    juce::MemoryOutputStream text;
+    xml->writeTo (text);
+
+    switch (PresetFileIO::writeWholeFile (temporary.getFile(), text.getData(), text.getDataSize()))
     {
-        auto stream = temporary.getFile().createOutputStream (outputBufferBytes);
-
-        if (stream == nullptr || stream->failedToOpen())
+        case PresetFileIO::WriteResult::notOpened:
             return { PresetSaveCode::noTemporaryFile, "Failed to open temporary preset file." };
-
-        xml->writeTo (*stream);
-        stream->flush();
-
-        if (stream->getStatus().failed())
+        case PresetFileIO::WriteResult::notWritten:
             return { PresetSaveCode::writeFailed, "Failed while writing temporary preset file." };
+        case PresetFileIO::WriteResult::written:
+            break;
     }
 
     if (! temporary.overwriteTargetFileWithTemporary())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/PresetFileIO.h"
 #include "engine/PresetLibrary.h"
 #include "engine/StateLoadGate.h"
 
@@ -120,26 +121,36 @@ public:
     void replaceLiveState (juce::ValueTree tree);
 
     /** How the name of a save's temporary file ends: never ".qel", so that it is never a preset. */
-    static constexpr const char* temporaryFileSuffix = ".tmp";
+    static constexpr const char* temporaryFileSuffix = PresetFileIO::temporaryFileSuffix;
 
     /** Writes `state` to the file, or the live state when `state` is not a valid tree. */
     PresetSaveResult savePresetFile (const juce::File& target, const juce::ValueTree& state = {});
     PresetSaveResult preparePresetTarget (const juce::File& target);
 
-    /** The name a load of this file reports: its path below the root, without ".qel". */
+    /** The name a load of this file reports: its path below the root, without a final ".qel". */
     juce::String getPresetName (const juce::File& file) const;
+
+    /** The name the listing gives this file: one that resolvePresetFile leads back to this file
+        alone. That is getPresetName, or where another file takes that name (a "Kick .qel" beside
+        "Kick.qel") the path with its extension; empty when neither leads back to it. */
+    juce::String listedNameOf (const juce::File& file) const;
 
     //==============================================================================================
     // Names and listing
 
-    /** Every preset below the root, sorted ignoring case. Deletes on the way the temporary files
-        of saves that died half way, once they are over a minute old. */
+    /** Every preset below the root under its listed name (listedNameOf), sorted ignoring case. A
+        file that no name leads back to is left out. Deletes on the way the temporary files of saves
+        that died half way, once they are over a minute old. */
     juce::StringArray listPresets() const;
 
     juce::File getUserPresetFile (const juce::String& name) const;
 
-    /** The file a preset name stands for; it need not exist. A name that leads outside the preset
-        root gives an empty File. */
+    /** The file a preset name stands for; it need not exist. Of the files a name may spell, the
+        first that exists is taken: the name as listed with a ".QEL" of another case, the name with
+        ".qel" added ("User/Kick.qel" is the file "Kick.qel.qel"), the name itself where it ends in
+        ".qel", then the name typed with its extension; a name without "/" looks in the root, the
+        user folder and the factory folder in turn. A name that leads outside the preset root
+        gives an empty File. */
     juce::File resolvePresetFile (const juce::String& name) const;
 
     /** The cleaned name, or an empty text with error set. */
@@ -166,8 +177,9 @@ public:
         why not. Every preset in the store may be deleted except the factory presets. */
     PresetDeleteResult checkPresetDelete (const juce::String& name) const;
 
-    /** Deletes the file of the preset of this name when checkPresetDelete allows it. */
-    PresetDeleteResult deletePreset (const juce::String& name);
+    /** Deletes the file of the preset of this name when checkPresetDelete allows it. With
+        `confirmedFile` given, only while the name still leads to that file: notFound otherwise. */
+    PresetDeleteResult deletePreset (const juce::String& name, const juce::File& confirmedFile = {});
 
     /** The file at this path below the folder, the path taken literally: a leading "~" names a
         file, not the home folder. No file when there is no folder. */

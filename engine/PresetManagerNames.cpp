@@ -23,26 +23,32 @@ namespace
         return text.trim();
     }
 
-    /** A save's temporary file (".Kick.qel.1a2b3c4d.tmp") that nothing has written to for over a
-        minute: a save that died half way left it. A save under way, in this instance or another,
-        writes its temporary file as it creates it and renames it moments later. */
-    bool isStaleTemporaryFile (const juce::File& file)
+    /** The spellings of a file that a cleaned preset name may stand for, relative to a folder,
+        in the order they are tried. Each file the listing names is the first of these that exists
+        for its name; the last is the file of a name that stands for none. */
+    juce::StringArray spellingsOf (const juce::String& name)
     {
-        const auto name = file.getFileName();
-        const juce::String suffix (PresetManager::temporaryFileSuffix);
+        const auto endsInAnyCase = name.endsWithIgnoreCase (presetExtension);
+        const auto endsExactly = name.endsWith (presetExtension);
+        juce::StringArray spellings;
 
-        if (! name.startsWithChar ('.') || ! name.endsWith (suffix))
-            return false;
+        // "Loud.QEL": the listing keeps an extension in another case, and on a case-sensitive
+        // file system only that spelling finds the file.
+        if (endsInAnyCase && ! endsExactly)
+            spellings.add (name);
 
-        const auto stem = name.dropLastCharacters (suffix.length());
-        const auto dot = stem.lastIndexOfChar ('.');
-        const auto hex = stem.substring (dot + 1);
+        // "Kick", and "Kick.qel" as the listing names the file "Kick.qel.qel".
+        spellings.add (name + presetExtension);
 
-        if (dot <= 0 || hex.isEmpty() || hex.length() > 8 || ! hex.containsOnly ("0123456789abcdef")
-              || ! stem.substring (0, dot).endsWithIgnoreCase (presetExtension))
-            return false;
+        // "Kick .qel": listed with its extension, because its bare name would be trimmed.
+        if (endsExactly)
+            spellings.add (name);
 
-        return juce::Time::getCurrentTime() - file.getLastModificationTime() > juce::RelativeTime::minutes (1);
+        // Typed with its extension.
+        if (endsInAnyCase)
+            spellings.add (name.dropLastCharacters (4).trim() + presetExtension);
+
+        return spellings;
     }
 
     bool isInvalidName (const juce::String& text)
@@ -85,9 +91,14 @@ juce::StringArray PresetManager::listPresets() const
                                                        juce::File::FollowSymlinks::noCycles))
     {
         if (file.getFileName().endsWithIgnoreCase (presetExtension))
-            names.add (getPresetName (file));
-        else if (isStaleTemporaryFile (file))
+        {
+            if (const auto name = listedNameOf (file); name.isNotEmpty())
+                names.add (name);
+        }
+        else if (PresetFileIO::isStaleTemporaryFile (file))
+        {
             (void) file.deleteFile();
+        }
     }
 
     names.sort (true);
@@ -107,21 +118,13 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
     if (presetRoot == juce::File())
         return {};
 
-    auto cleaned = name.trim().replaceCharacter ('\\', '/');
-    juce::String extension (presetExtension);
+    const auto cleaned = name.trim().replaceCharacter ('\\', '/');
+    const auto spellings = spellingsOf (cleaned);
 
-    if (cleaned.endsWithIgnoreCase (presetExtension))
+    auto existingIn = [&spellings] (const juce::File& folder)
     {
-        extension = cleaned.getLastCharacters (4);
-        cleaned = cleaned.dropLastCharacters (4).trim();
-    }
-
-    // The file of the name in a folder, also where the listing kept an extension in capitals: on a
-    // case-sensitive file system only that spelling finds it.
-    auto existingIn = [&cleaned, &extension] (const juce::File& folder)
-    {
-        for (const auto& ending : { juce::String (presetExtension), extension })
-            if (const auto file = childOf (folder, cleaned + ending); file.existsAsFile())
+        for (const auto& spelling : spellings)
+            if (const auto file = childOf (folder, spelling); file.existsAsFile())
                 return file;
 
         return juce::File();
@@ -137,14 +140,14 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
                 result = existingIn (*folder);
 
         if (result == juce::File())
-            result = childOf (userDir, cleaned + presetExtension);
+            result = childOf (userDir, spellings[spellings.size() - 1]);
     }
     else
     {
         result = existingIn (presetRoot);
 
         if (result == juce::File())
-            result = childOf (presetRoot, cleaned + presetExtension);
+            result = childOf (presetRoot, spellings[spellings.size() - 1]);
     }
 
     // Names arrive from host state and may be anything: none may reach outside the store.
@@ -152,6 +155,20 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
         return {};
 
     return result;
+}
+
+juce::String PresetManager::listedNameOf (const juce::File& file) const
+{
+    if (presetRoot == juce::File() || ! file.isAChildOf (presetRoot))
+        return {};
+
+    // Names are trimmed wherever they travel, and "\" is read as a separator: a name that loses
+    // either on the way would lead to another file, or to none.
+    for (const auto& name : { getPresetName (file), file.getRelativePathFrom (presetRoot).replaceCharacter ('\\', '/') })
+        if (name == name.trim() && resolvePresetFile (name) == file)
+            return name;
+
+    return {};
 }
 
 juce::String PresetManager::validatePresetName (const juce::String& input, juce::String& error)
@@ -279,7 +296,7 @@ PresetDeleteResult PresetManager::checkPresetDelete (const juce::String& name) c
     return PresetDeleteResult::deleted;
 }
 
-PresetDeleteResult PresetManager::deletePreset (const juce::String& name)
+PresetDeleteResult PresetManager::deletePreset (const juce::String& name, const juce::File& confirmedFile)
 {
     const auto allowed = checkPresetDelete (name);
 
@@ -287,5 +304,10 @@ PresetDeleteResult PresetManager::deletePreset (const juce::String& name)
         return allowed;
 
     const auto file = resolvePresetFile (name);
+
+    // A file that came meanwhile may have taken the name over: the user confirmed the other.
+    if (confirmedFile != juce::File() && file != confirmedFile)
+        return PresetDeleteResult::notFound;
+
     return file.deleteFile() && ! file.exists() ? PresetDeleteResult::deleted : PresetDeleteResult::failed;
 }

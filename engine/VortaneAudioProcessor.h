@@ -138,8 +138,10 @@ public:
     PresetDeleteOutcome checkSlotPresetDelete (int slot);
 
     /** Deletes the preset `name`, which the slot held when the user was asked; every slot that still
-        holds it takes the default preset, and nothing else changes. */
-    PresetDeleteOutcome deleteSlotPreset (int slot, const juce::String& name);
+        holds it takes the default preset, and nothing else changes. With `confirmedFile` (the file
+        the name led to when the user was asked) given, nothing is deleted unless the name still
+        leads there. */
+    PresetDeleteOutcome deleteSlotPreset (int slot, const juce::String& name, const juce::File& confirmedFile = {});
 
     /** The baseline of a slot holding this parameter state: each compared parameter's stored value
         normalised and clamped to 0..1, 0 where it is not a finite number, the default where the

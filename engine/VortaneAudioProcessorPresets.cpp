@@ -165,8 +165,14 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
     }
 
     const StateLoadGate::Turn turn (loadGate);
-    const auto path = PresetLibrary::userPrefix + trimmed;
+    const auto target = presetManager->getUserPresetFile (trimmed);
     const auto baseline = baselineFromState (state);
+
+    // The slot takes the name the listing gives the file, which leads back to it alone.
+    auto path = presetManager->listedNameOf (target);
+
+    if (path.isEmpty())
+        path = PresetLibrary::userPrefix + trimmed;
 
     // The other slot may hold the preset that was just replaced: it is now judged against the
     // file as it stands, like the slot that saved it.
@@ -175,7 +181,7 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
 
     rebaseSlot (slot, path, baseline);
 
-    if (presetManager->resolvePresetFile (otherName) == presetManager->getUserPresetFile (trimmed))
+    if (presetManager->resolvePresetFile (otherName) == target)
         rebaseSlot (other, otherName, baseline);
 
     triggerStateChanged();
@@ -209,7 +215,7 @@ PresetDeleteOutcome VortaneAudioProcessor::checkSlotPresetDelete (int slot)
     return describeDelete (presetManager->checkPresetDelete (name), name);
 }
 
-PresetDeleteOutcome VortaneAudioProcessor::deleteSlotPreset (int slot, const juce::String& name)
+PresetDeleteOutcome VortaneAudioProcessor::deleteSlotPreset (int slot, const juce::String& name, const juce::File& confirmedFile)
 {
     slot = clampSlot (slot);
 
@@ -219,14 +225,14 @@ PresetDeleteOutcome VortaneAudioProcessor::deleteSlotPreset (int slot, const juc
     const StateLoadGate::Turn turn (loadGate);
 
     // The slots that hold the file, judged before it goes: the one that was asked about first.
-    const auto file = presetManager->resolvePresetFile (name);
+    const auto file = confirmedFile != juce::File() ? confirmedFile : presetManager->resolvePresetFile (name);
     std::vector<int> holders;
 
     for (const auto s : { slot, 1 - slot })
         if (file != juce::File() && presetManager->resolvePresetFile (slotName (s)) == file)
             holders.push_back (s);
 
-    const auto result = presetManager->deletePreset (name);
+    const auto result = presetManager->deletePreset (name, file);
 
     if (result == PresetDeleteResult::deleted)
         for (const auto s : holders)

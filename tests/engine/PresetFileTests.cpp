@@ -415,7 +415,11 @@ TEST (PresetFiles, aListingSweepsAwayTheTemporaryFilesOfSavesThatDiedAndNothingE
 
     struct Case { juce::File file; bool stale; bool swept; };
     const Case cases[] {
-        { user.getChildFile (".Kick.qel.1a2b3c4d.tmp"),                             true,  true },
+        { user.getChildFile (".qelsave-1a2b3c4d.tmp"),                              true,  true },
+        { user.getChildFile ("Drums/.qelsave-7.tmp"),                               true,  true },
+        { user.getChildFile (".qelsave-0badf00d.tmp"),                              false, false },  // a save under way
+        { user.getChildFile (".qelsave-note.tmp"),                                  true,  false },
+        { user.getChildFile (".Kick.qel.1a2b3c4d.tmp"),                             true,  true },   // as earlier versions named them
         { user.getChildFile ("Drums/.Snare Top.QEL.ffffffff.tmp"),                  true,  true },
         { store.manager->getFactoryFolder().getChildFile (".Default.qel.7.tmp"),    true,  true },
         { user.getChildFile (".Tom.qel.5e6f7a8b.tmp"),                              false, false },  // a save of another instance, under way

@@ -176,29 +176,39 @@ TEST (PresetLibrary, theMenuShowsTheFactoryGroupFirstThenTheOthersInNaturalOrder
     EXPECT_EQ (pathsOf (PresetLibrary::orderedLoosePresets (groups)), (std::vector<juce::String> { "Loose 1", "loose 9", "Loose 10" }));
 }
 
-TEST (PresetLibrary, steppingWrapsAtBothEndsAndStartsFromTheFirstForAnUnknownName)
+TEST (PresetLibrary, steppingWrapsAtBothEndsAndStartsWhereAMissingNameSorts)
 {
-    const auto list = listOf ({ "Factory/Default", "Factory/Glue", "Factory/Punch", "User/Kick" });
+    const auto list = listOf ({ "Factory/Default", "Factory/Glue", "Factory/Punch", "User/Kick", "User/kick", "User/Snare" });
 
     struct Case { const char* current; int direction; int expected; };
 
     const Case cases[] {
-        { "User/Kick",        +1, 0 }, // last to first
-        { "Factory/Default",  -1, 3 }, // first to last
+        { "User/Snare",       +1, 0 }, // last to first
+        { "Factory/Default",  -1, 5 }, // first to last
         { "Factory/Glue",     +1, 2 },
         { "factory/punch",    -1, 1 }, // found ignoring case
-        { " User/Kick ",      -1, 2 }, // found trimmed
-        { "User/Not There",   +1, 1 }, // unknown: from the first
-        { "User/Not There",   -1, 3 },
+        { " User/Snare ",     -1, 4 }, // found trimmed
+        { "User/Kick",        +1, 4 }, // two spellings are two presets: each steps on from itself
+        { "User/kick",        +1, 5 },
+        { "User/kick",        -1, 3 },
+        { "USER/KICK",        +1, 4 }, // neither spelling: the first that matches ignoring case
+        { "User/Hat",         +1, 3 }, // missing: from where it sorts
+        { "User/Hat",         -1, 2 },
+        { "user/hat",         +1, 3 },
+        { "User/Tom",         +1, 0 }, // missing, after every entry
+        { "User/Tom",         -1, 5 },
+        { "Aaa",              +1, 0 }, // missing, before every entry
+        { "Aaa",              -1, 5 },
         { "",                 +1, 1 }, // empty: the first is current
-        { "Factory/Glue",     +5, 2 }, // more steps than entries
-        { "Factory/Glue",     -6, 3 },
+        { "Factory/Glue",     +7, 2 }, // more steps than entries
+        { "Factory/Glue",     -7, 0 },
     };
 
     for (const auto& c : cases)
         EXPECT_EQ (PresetLibrary::stepPresetIndex (list, c.current, c.direction), c.expected) << c.current << " " << c.direction;
 
     EXPECT_EQ (PresetLibrary::stepPresetIndex (listOf ({ "Factory/Default" }), "Factory/Default", +1), 0);
+    EXPECT_EQ (PresetLibrary::stepPresetIndex (listOf ({ "Factory/Default" }), "User/Gone", -1), 0);
     EXPECT_EQ (PresetLibrary::stepPresetIndex ({}, "Factory/Default", +1), -1);
 }
 

@@ -214,11 +214,17 @@ TEST (PresetStore, factoryTextsByFileName)
     EXPECT_FALSE (store.manager->writeFactoryPreset ("Mine.qel", PresetManager::getFactoryPresetXml ("Mine.qel"), true));
     EXPECT_FALSE (store.manager->getFactoryFolder().getChildFile ("Mine.qel").exists());
 
-    // Without overwrite an existing file is left alone, whatever it holds.
+    // Without overwrite an existing preset is left alone, whatever it holds; a file that is no
+    // preset (an empty one a full disk left, say) is written again.
     const auto glue = store.manager->getFactoryFolder().getChildFile ("Glue Factory.qel");
+    const auto edited = PresetManager::getFactoryPresetXml ("Whisper Smasher.qel");
+    ASSERT_TRUE (glue.replaceWithText (edited));
+    EXPECT_TRUE (store.manager->writeFactoryPreset ("Glue Factory.qel", PresetManager::getFactoryPresetXml ("Glue Factory.qel"), false));
+    EXPECT_TRUE (glue.loadFileAsString().contains ("value=\"85.0\"")) << "the edit was written over";
+
     ASSERT_TRUE (glue.replaceWithText ("mine"));
     EXPECT_TRUE (store.manager->writeFactoryPreset ("Glue Factory.qel", PresetManager::getFactoryPresetXml ("Glue Factory.qel"), false));
-    EXPECT_EQ (glue.loadFileAsString(), "mine");
+    EXPECT_EQ (glue.loadFileAsString(), PresetManager::getFactoryPresetXml ("Glue Factory.qel"));
 }
 
 TEST (PresetStore, everyFactoryPresetLoadsItsTableValues)
