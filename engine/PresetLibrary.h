@@ -53,10 +53,11 @@ namespace PresetLibrary
         surrounding blanks ignored. Such presets are never saved over or deleted. */
     bool isFactoryPreset (const juce::String& name);
 
-    /** The longest preset name a slot keeps. A preset's name is a path below the preset root,
-        far shorter than this; a longer name from outside names no preset, and would make the host
-        state that carries it grow past what the plug-in reads back. */
-    inline constexpr int maxSlotNameLength = 1024;
+    /** The longest preset name a slot keeps. A preset's name is a path below the preset root, and
+        no file system gives a path this long (Windows' longest is 32,767 UTF-16 units, Linux's
+        4,096 bytes); a longer name from outside names no preset, and would make the host state that
+        carries it grow past what the plug-in reads back. */
+    inline constexpr int maxSlotNameLength = 32767;
 
     /** The name a slot keeps for this preset name: trimmed; the default factory preset for a blank
         one or one longer than maxSlotNameLength. */

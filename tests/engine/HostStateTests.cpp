@@ -297,30 +297,47 @@ TEST (HostState, bypassTravelsWithTheStateButInNoSlot)
 }
 
 
-TEST (HostState, aSlotNameNoPresetCouldHaveStillLetsTheProjectSaveWhole)
+TEST (HostState, aSlotKeepsEveryNameAPresetCanHaveAndOneNoPresetCouldHaveStillLetsTheProjectSaveWhole)
 {
     // A name is written back as JUCE writes attributes, a quote as six bytes: a name of quotes
     // that fills the 4 MiB a state may have would come out far larger, and the project would not
     // reopen. The document stands here as another writer may have put it, quotes unescaped.
+    const auto folder = juce::String::repeatedString ("d", 240);
+    const auto longest = PresetLibrary::maxSlotNameLength;
+
+    struct Case { const char* what; juce::String name; bool kept; };
+    const Case cases[] {
+        { "a preset five folders deep",          "User/" + folder + "/" + folder + "/" + folder + "/" + folder + "/" + folder + "/Deep", true },
+        { "the longest path of quotes",          juce::String::repeatedString ("\"", longest), true },
+        { "the longest path of emoji",           juce::String::repeatedString (juce::String::fromUTF8 ("\xf0\x9f\x8e\xb9"), longest), true },
+        { "longer than any path",                juce::String::repeatedString ("\"", longest + 1), false },
+        { "quotes that fill the state",          juce::String::repeatedString ("\"", 3500000), false },
+    };
+
     VortaneAudioProcessor source;
     makeDistinctSlots (source);   // B active
-    const auto saved = saveState (source);
-    auto text = testing_support::readState (saved)->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-    text = text.replace ("slotPresetA=\"User/Snare\"", "slotPresetA='" + juce::String::repeatedString ("\"", 3500000) + "'");
+    const auto text = testing_support::readState (saveState (source))->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
 
-    const auto state = testing_support::inBinaryXmlWrapper (text);
-    ASSERT_LE (state.getSize(), VortaneAudioProcessor::maxHostStateBytes);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto state = testing_support::inBinaryXmlWrapper (text.replace ("slotPresetA=\"User/Snare\"", "slotPresetA='" + c.name + "'"));
+        ASSERT_LE (state.getSize(), VortaneAudioProcessor::maxHostStateBytes);
 
-    VortaneAudioProcessor restored;
-    restoreState (restored, state);
-    ASSERT_FALSE (restored.isStateA) << "the state was not restored";
+        VortaneAudioProcessor restored;
+        restoreState (restored, state);
+        ASSERT_FALSE (restored.isStateA) << "the state was not restored";
 
-    juce::String nameA, nameB;
-    restored.getSlotPresetNames (nameA, nameB);
-    EXPECT_TRUE (nameA == "Factory/Default") << nameA.length() << " characters";
-    EXPECT_EQ (nameB, "User/Tom");
+        juce::String nameA, nameB;
+        restored.getSlotPresetNames (nameA, nameB);
+        EXPECT_TRUE (nameA == (c.kept ? c.name : juce::String ("Factory/Default"))) << nameA.length() << " characters";
+        EXPECT_EQ (nameB, "User/Tom");
 
-    VortaneAudioProcessor reopened;
-    restoreState (reopened, saveState (restored));
-    Snapshot (reopened).expectEqualTo (Snapshot (restored));
+        const auto resaved = saveState (restored);
+        EXPECT_LE (resaved.getSize(), VortaneAudioProcessor::maxHostStateBytes);
+
+        VortaneAudioProcessor reopened;
+        restoreState (reopened, resaved);
+        Snapshot (reopened).expectEqualTo (Snapshot (restored));
+    }
 }
