@@ -147,7 +147,9 @@ public:
     static bool comparePresetNames (bool defaultFirst, const PresetEntry& a, const PresetEntry& b);
 
     // Preset navigation, loading and display
-    void loadPresetEntry (const juce::String& path);
+    /** Loads the preset into the active slot; false when it could not be loaded (gone meanwhile,
+        or no readable preset), which has been reported and changed nothing. */
+    bool loadPresetEntry (const juce::String& path);
     void flashPresetDisplay();
     void stepPreset (int direction);
     juce::String findFallbackPreset();
@@ -188,7 +190,7 @@ public:
     void savePresetNamed (juce::String name, const SaveRequest& request);
     void showDeletePresetDialog();
     static void handleDeletePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
-                                          int slot, const juce::String& confirmedName);
+                                          int slot, const juce::String& confirmedName, const juce::File& confirmedFile);
     void showDeleteOutcome (const PresetDeleteOutcome& outcome);
 
     // A/B slot menu
@@ -230,6 +232,16 @@ private:
 
     std::vector<PresetEntry> presetList;
     bool presetListLoaded = false;
+
+    /** Where the last step stopped when it could not load the preset it reached, so that the next
+        step goes on past it: valid while the slot it was taken from still holds the same name. */
+    struct UnloadedStep
+    {
+        int slot = -1;
+        juce::String slotName, path;
+    };
+
+    UnloadedStep unloadedStep;
     std::map<juce::String, bool> expandedPresetGroups;
 
     int inputChannels = -1;

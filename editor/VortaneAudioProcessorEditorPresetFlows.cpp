@@ -138,14 +138,16 @@ void VortaneAudioProcessorEditor::showDeletePresetDialog()
     // The answer deletes the preset that was asked about, whatever the slots hold by then.
     QelDialog::showConfirmDialog (this, deleteTitle, "Are you sure you want to permanently delete\n\"" + allowed.presetName + "\"?",
                                   "Delete", "Cancel",
-                                  [safeThis = SafePointer<VortaneAudioProcessorEditor> (this), slot, name = allowed.presetName] (int result)
+                                  [safeThis = SafePointer<VortaneAudioProcessorEditor> (this), slot, name = allowed.presetName,
+                                   file = presetManager->resolvePresetFile (allowed.presetName)] (int result)
                                   {
-                                      handleDeletePresetResult (safeThis, result, slot, name);
+                                      handleDeletePresetResult (safeThis, result, slot, name, file);
                                   });
 }
 
 void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneAudioProcessorEditor> editor, int result,
-                                                            int slot, const juce::String& confirmedName)
+                                                            int slot, const juce::String& confirmedName,
+                                                            const juce::File& confirmedFile)
 {
     auto* self = editor.getComponent();
 
@@ -158,7 +160,7 @@ void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneA
         return;
     }
 
-    const auto outcome = self->audioProcessor.deleteSlotPreset (slot, confirmedName);
+    const auto outcome = self->audioProcessor.deleteSlotPreset (slot, confirmedName, confirmedFile);
 
     if (outcome.result == PresetDeleteResult::deleted)
     {

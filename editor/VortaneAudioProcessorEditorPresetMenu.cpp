@@ -147,8 +147,8 @@ void VortaneAudioProcessorEditor::showPresetMenu()
 
     closeSlotMenu();
 
-    if (! presetListLoaded)
-        refreshPresetList();
+    // Read afresh: other windows share the store and may have saved or deleted presets.
+    refreshPresetList();
 
     const auto groups = buildPresetCategories();
 
@@ -158,6 +158,15 @@ void VortaneAudioProcessorEditor::showPresetMenu()
     const auto activeName = slotPresetName (audioProcessor.getActiveSlot());
     const auto currentName = activeName.trim();
 
+    // "User/Kick" and "User/kick" may be two presets: the one of that very spelling is marked,
+    // else the one that matches ignoring case.
+    const auto listedExactly = std::any_of (presetList.begin(), presetList.end(),
+                                            [&currentName] (const PresetEntry& entry) { return entry.path == currentName; });
+    const auto isCurrent = [&currentName, listedExactly] (const juce::String& path)
+    {
+        return listedExactly ? path == currentName : path.equalsIgnoreCase (currentName);
+    };
+
     std::vector<PresetListRow> rows;
     rows.reserve (presetMenuRowCapacity);
 
@@ -165,7 +174,7 @@ void VortaneAudioProcessorEditor::showPresetMenu()
     {
         for (const auto& entry : entries)
             rows.push_back ({ PresetListRow::preset, entry.path, entry.displayName,
-                              entry.path.equalsIgnoreCase (currentName), PresetLibrary::isFactoryPreset (entry.path) });
+                              isCurrent (entry.path), PresetLibrary::isFactoryPreset (entry.path) });
     };
 
     for (const auto& name : groupNames)

@@ -50,10 +50,10 @@ bool VortaneAudioProcessorEditor::comparePresetNames (bool defaultFirst, const P
 }
 
 //==================================================================================================
-void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
+bool VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
 {
     if (closing || presetManager == nullptr)
-        return;
+        return false;
 
     closePresetMenu();
 
@@ -82,6 +82,7 @@ void VortaneAudioProcessorEditor::loadPresetEntry (const juce::String& path)
         flashPresetDisplay();
 
     refreshPresetDisplay();
+    return outcome.result == PresetLoadResult::loaded || outcome.result == PresetLoadResult::nothingToLoad;
 }
 
 void VortaneAudioProcessorEditor::flashPresetDisplay()
@@ -99,14 +100,21 @@ void VortaneAudioProcessorEditor::stepPreset (int direction)
     if (closing)
         return;
 
-    if (! presetListLoaded)
-        refreshPresetList();
+    // Read afresh: other windows share the store and may have saved or deleted presets.
+    refreshPresetList();
 
     if (presetManager == nullptr || presetList.empty())
         return;
 
-    const auto next = PresetLibrary::stepPresetIndex (presetList, slotPresetName (audioProcessor.getActiveSlot()), direction);
-    loadPresetEntry (presetList[(size_t) next].path);
+    const auto slot = audioProcessor.getActiveSlot();
+    const auto slotName = slotPresetName (slot);
+    const auto from = unloadedStep.slot == slot && unloadedStep.slotName == slotName ? unloadedStep.path : slotName;
+    const auto path = presetList[(size_t) PresetLibrary::stepPresetIndex (presetList, from, direction)].path;
+
+    unloadedStep = {};
+
+    if (! loadPresetEntry (path))
+        unloadedStep = { slot, slotPresetName (slot), path };
 }
 
 bool VortaneAudioProcessorEditor::isListedPreset (const juce::String& path) const

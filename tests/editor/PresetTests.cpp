@@ -204,7 +204,7 @@ TEST_F (Presets, categoriesGroupByTheFirstFolderAndKeepLooseFilesApart)
 }
 
 //==================================================================================================
-TEST_F (Presets, steppingWrapsAtBothEndsAndStartsFromTheFirstForAnUnknownName)
+TEST_F (Presets, steppingWrapsAtBothEndsAndStartsWhereAMissingNameSorts)
 {
     struct Case { const char* current; int direction; const char* loaded; };
 
@@ -213,7 +213,9 @@ TEST_F (Presets, steppingWrapsAtBothEndsAndStartsFromTheFirstForAnUnknownName)
         { "Factory/Default",         -1, "Factory/Whisper Smasher" }, // first to last
         { "Factory/Glue Factory",    +1, "Factory/Punchy Pancakes" },
         { "factory/glue factory",    -1, "Factory/Drumzilla Hug" },   // found ignoring case
-        { "User/Not There",          +1, "Factory/Drumzilla Hug" },   // unknown: from index 0
+        { "Factory/Elsewhere",       +1, "Factory/Glue Factory" },    // missing: from where it sorts
+        { "Factory/Elsewhere",       -1, "Factory/Drumzilla Hug" },
+        { "User/Not There",          +1, "Factory/Default" },         // missing, after them all
         { "User/Not There",          -1, "Factory/Whisper Smasher" },
         { "",                        +1, "Factory/Drumzilla Hug" },   // empty: the first is current
     };
@@ -527,8 +529,6 @@ TEST_F (PresetsThatDoNotLoad, aListedPresetDeletedElsewhereIsReportedAndLeavesTh
               ASSERT_NE (content, nullptr);
               menutest::clickRow (*content, menutest::rowIndex (*content, menutest::PresetListRow::preset, "User/Gone"));
           } },
-        { "stepping onto it", "Factory/Whisper Smasher",
-          [] (VortaneAudioProcessorEditor& e) { e.stepPreset (+1); } },
     };
 
     for (const auto& c : cases)
@@ -552,6 +552,81 @@ TEST_F (PresetsThatDoNotLoad, aListedPresetDeletedElsewhereIsReportedAndLeavesTh
         editor->closePresetMenu();
         menutest::settle();
     }
+}
+
+TEST_F (PresetsThatDoNotLoad, aStepOntoAPresetThatDoesNotLoadSaysSoAndTheNextStepMovesPastIt)
+{
+    struct Case { const char* what; std::function<void (const juce::File&)> make; };
+    const Case cases[] {
+        { "a damaged file", [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ("<VORTANEParamsV1")); } },
+        { "an empty file",  [] (const juce::File& f) { ASSERT_TRUE (f.replaceWithText ({})); } },
+        { "a FIFO",         [] (const juce::File& f) { ASSERT_EQ (::mkfifo (f.getFullPathName().toRawUTF8(), 0644), 0); } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto bad = root().getChildFile ("User/Aaa.qel");
+        bad.deleteFile();
+        c.make (bad);
+        writePreset ("User/Bbb.qel");
+
+        for (const auto direction : { +1, -1 })
+        {
+            SCOPED_TRACE (direction > 0 ? ">" : "<");
+            const auto from = direction > 0 ? "Factory/Whisper Smasher" : "User/Bbb";
+            const auto past = direction > 0 ? "User/Bbb" : "Factory/Whisper Smasher";
+
+            editAfterLoading (from);
+            const auto before = picture();
+
+            editor->stepPreset (direction);
+            EXPECT_EQ (picture(), before);
+            expectOneMessage ("\"User/Aaa\" could not be loaded. The file is not a readable preset.");
+
+            editor->stepPreset (direction);
+            EXPECT_EQ (processorSlotName (0), past);
+            EXPECT_FALSE (processor.slotDirty[0].load());
+        }
+
+        ASSERT_TRUE (bad.deleteFile());
+    }
+}
+
+TEST_F (Presets, theMenuAndTheStepsShowWhatAnotherStoreSavedOrDeletedMeanwhile)
+{
+    // Another instance, on the same store.
+    VortaneAudioProcessor otherInstance;
+    auto& other = *otherInstance.presetManager;
+    ASSERT_EQ (other.getPresetRoot(), root());
+
+    writePreset ("User/Clap.qel");
+    editor->showPresetMenu();
+    editor->closePresetMenu();
+    menutest::settle();
+
+    auto menuLists = [this] (const juce::String& path)
+    {
+        editor->showPresetMenu();
+        auto* content = menutest::presetContent (*editor);
+        const auto listed = content != nullptr && menutest::rowIndex (*content, menutest::PresetListRow::preset, path) >= 0;
+        editor->closePresetMenu();
+        menutest::settle();
+        return listed;
+    };
+
+    ASSERT_EQ (other.savePresetByName ("Hat").code, 0);
+    EXPECT_TRUE (menuLists ("User/Hat"));
+
+    ASSERT_EQ (other.savePresetByName ("Kick").code, 0);
+    processor.setSlotPresetName (0, "User/Hat");
+    editor->stepPreset (+1);
+    EXPECT_EQ (processorSlotName (0), "User/Kick");
+
+    ASSERT_EQ (other.deletePreset ("User/Hat"), PresetDeleteResult::deleted);
+    EXPECT_FALSE (menuLists ("User/Hat"));
+    editor->stepPreset (-1);
+    EXPECT_EQ (processorSlotName (0), "User/Clap");
 }
 
 TEST_F (Presets, aPresetLyingInThePresetFolderItselfLoadsAndIsSteppedOver)
