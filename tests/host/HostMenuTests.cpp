@@ -353,6 +353,20 @@ double storedInSlot (const juce::XmlElement& state, const char* slotElement, con
     return std::nan ("");
 }
 
+/** A new instance of the bundle, opened from a project that the host saved. */
+std::unique_ptr<juce::AudioPluginInstance> reopenedFrom (const juce::MemoryBlock& saved)
+{
+    auto reopened = loadPlugin();
+
+    if (reopened != nullptr)
+    {
+        reopened->setStateInformation (saved.getData(), (int) saved.getSize());
+        testing_support::pumpMessages (100);
+    }
+
+    return reopened;
+}
+
 } // namespace
 
 TEST (HostMenus, aFactoryPresetChosenFromThePresetMenuReachesTheHost)
@@ -741,10 +755,8 @@ TEST (HostMenus, aPresetWithALargeForeignPartAndBypassTwiceLoadsItsParametersAlo
     hosted.plugin->getStateInformation (saved);
     EXPECT_LT (saved.getSize(), (size_t) 16384);
 
-    auto reopened = loadPlugin();
+    auto reopened = reopenedFrom (saved);
     ASSERT_NE (reopened, nullptr);
-    reopened->setStateInformation (saved.getData(), (int) saved.getSize());
-    testing_support::pumpMessages (100);
     state = pluginState (*reopened);
     ASSERT_NE (state, nullptr);
     EXPECT_EQ (state->getIntAttribute ("isStateA", -1), 1);
@@ -759,4 +771,104 @@ TEST (HostMenus, aPresetWithALargeForeignPartAndBypassTwiceLoadsItsParametersAlo
     }
 
     std::cout << "[ MEASURED ] host state after loading a 250 kB preset: " << saved.getSize() << " bytes" << std::endl;
+}
+
+TEST (HostMenus, aPresetFiveFoldersDeepKeepsItsWholeNameThroughALoadAndAReopen)
+{
+    // Five folders of 240 characters each: a name of over 1,200 characters, as Linux allows.
+    const auto folder = juce::String::repeatedString ("d", 240);
+    const auto relative = folder + "/" + folder + "/" + folder + "/" + folder + "/" + folder + "/Deep";
+    const auto top = emptyUserPresetFolder().getChildFile (folder);
+    const juce::ScopeGuard removeFolders { [top] { top.deleteRecursively(); } };
+    const auto preset = emptyUserPresetFolder().getChildFile (relative + ".qel");
+    ASSERT_TRUE (preset.getParentDirectory().createDirectory());
+    ASSERT_TRUE (preset.replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")
+                                             .replace ("<PARAM id=\"inputGain\" value=\"0.0\"/>", "<PARAM id=\"inputGain\" value=\"7.0\"/>")));
+    const auto name = "User/" + relative;
+
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+    auto* input = hosted.parameterNamed ("Input");
+    ASSERT_NE (input, nullptr);
+    const auto inputOf7 = input->getValueForText ("7");
+
+    // From the default, the first preset, "<" wraps round to the last: the deep one.
+    hosted.click (previousPreset);
+    ASSERT_TRUE (pumpUntil ([&] { return std::abs (input->getValue() - inputOf7) < 1.0e-4f; }))
+        << "the preset did not load: Input reads " << input->getText (input->getValue(), 16);
+
+    auto state = pluginState (*hosted.plugin);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("slotPresetA"), name);
+    EXPECT_EQ (state->getIntAttribute ("slotDirtyA", -1), 0);
+
+    // The project reopens on the same preset, and the arrows step on from it.
+    juce::MemoryBlock saved;
+    hosted.plugin->getStateInformation (saved);
+    auto reopened = reopenedFrom (saved);
+    ASSERT_NE (reopened, nullptr);
+    state = pluginState (*reopened);
+    ASSERT_NE (state, nullptr);
+    EXPECT_EQ (state->getStringAttribute ("slotPresetA"), name);
+    EXPECT_EQ (state->getIntAttribute ("slotDirtyA", -1), 0);
+
+    hosted.click (nextPreset);
+    ASSERT_TRUE (pumpUntil ([&] { auto s = pluginState (*hosted.plugin); return s != nullptr && s->getStringAttribute ("slotPresetA") == "Factory/Default"; }))
+        << "\">\" from the last preset wraps to the first";
+}
+
+TEST (HostMenus, aNameTypedWithTheExtensionSavesAPresetThatPlaysItsOwnValuesAndIsDeletedAlone)
+{
+    const auto user = emptyUserPresetFolder();
+    const auto kick = user.getChildFile ("Kick.qel");
+    const auto typed = user.getChildFile ("Kick.qel.qel");
+    const juce::ScopeGuard removePresets { [kick, typed] { kick.deleteFile(); typed.deleteFile(); } };
+
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+    auto* sensitivity = hosted.parameterNamed ("Sensitivity");
+    ASSERT_NE (sensitivity, nullptr);
+    const auto sensitivityOf = [sensitivity] (const char* text) { return sensitivity->getValueForText (text); };
+
+    // "Kick" at Sensitivity 5, then "Kick.qel.qel" at 9.5, both through the Save dialog.
+    const auto saveAs = [&hosted] (const juce::String& name, int saveRow)
+    {
+        hosted.click (presetDisplay);
+        hosted.click (presetMenuRow (saveRow));
+        testing_support::pumpMessages (300);
+        hosted.input.type (name);
+        hosted.input.key (XK_Return);
+    };
+
+    sensitivity->setValueNotifyingHost (sensitivityOf ("5"));
+    saveAs ("Kick", savePresetRow);
+    ASSERT_TRUE (pumpUntil ([&] { return kick.existsAsFile(); }));
+
+    sensitivity->setValueNotifyingHost (sensitivityOf ("9.5"));
+    saveAs ("Kick.qel.qel", savePresetRowWithOneUserPreset);
+    ASSERT_TRUE (pumpUntil ([&] { return typed.existsAsFile(); })) << "the typed name's file";
+    testing_support::pumpMessages (300);
+
+    auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
+    EXPECT_EQ (slotA(), "User/Kick.qel");
+
+    // "<" reaches Kick and plays 5; ">" comes back to the typed one and plays 9.5.
+    hosted.click (previousPreset);
+    ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick"; }));
+    EXPECT_NEAR (sensitivity->getValue(), sensitivityOf ("5"), 1.0e-4f);
+
+    hosted.click (nextPreset);
+    ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick.qel"; }));
+    EXPECT_NEAR (sensitivity->getValue(), sensitivityOf ("9.5"), 1.0e-4f) << "the typed name played another file";
+
+    // "Delete Current Preset", confirmed with Return: below FACTORY, its five, USER and its two.
+    constexpr int deletePresetRowWithTwoUserPresets = 11;
+    hosted.click (presetDisplay);
+    hosted.click (presetMenuRow (deletePresetRowWithTwoUserPresets));
+    testing_support::pumpMessages (300);
+    ASSERT_TRUE (typed.existsAsFile()) << "the window asks before it deletes";
+    hosted.input.key (XK_Return);
+
+    ASSERT_TRUE (pumpUntil ([&] { return ! typed.exists(); })) << "the answer deleted nothing";
+    EXPECT_TRUE (kick.existsAsFile()) << "the delete removed another preset";
 }
