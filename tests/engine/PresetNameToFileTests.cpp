@@ -258,6 +258,11 @@ TEST (PresetNameToFile, aFifoInTheStoreIsUnreadableAtOnce)
     const auto fifo = store.manager->getUserFolder().getChildFile ("Aaa.qel");
     ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0644), 0);
 
+    // One in the place of the default preset, which every instance loads as it starts.
+    const auto defaultFifo = store.manager->getFactoryFolder().getChildFile ("Default.qel");
+    ASSERT_TRUE (defaultFifo.deleteFile());
+    ASSERT_EQ (::mkfifo (defaultFifo.getFullPathName().toRawUTF8(), 0644), 0);
+
     auto inquiry = std::async (std::launch::async, [&store, fifo]
     {
         const auto listed = store.manager->listPresets().contains ("User/Aaa");
@@ -265,24 +270,31 @@ TEST (PresetNameToFile, aFifoInTheStoreIsUnreadableAtOnce)
         const auto loaded = store.manager->loadPresetFile (store.manager->resolvePresetFile ("User/Aaa"));
         juce::MemoryBlock bytes;
         const auto raw = PresetFileIO::readRegularFile (fifo, bytes, 1 << 20);
-        return std::make_tuple (listed, read, loaded, raw);
+
+        ParameterHost host;
+        StateLoadGate gate;
+        PresetManager starting (host.state, store.applicationData, "qelvox-VORTANE", "VORTANE", gate, nullptr);
+        const auto startedOnDefault = starting.loadDefaultPreset();
+
+        return std::make_tuple (listed, read, loaded, raw || startedOnDefault);
     });
 
     if (inquiry.wait_for (std::chrono::seconds (10)) != std::future_status::ready)
     {
         // Release each read that waits for a writer with a writer that writes nothing, then fail.
         while (inquiry.wait_for (std::chrono::milliseconds (10)) != std::future_status::ready)
-            if (const auto writer = ::open (fifo.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); writer >= 0)
-                ::close (writer);
+            for (const auto& f : { fifo, defaultFifo })
+                if (const auto writer = ::open (f.getFullPathName().toRawUTF8(), O_WRONLY | O_NONBLOCK); writer >= 0)
+                    ::close (writer);
 
         FAIL() << "a read of the FIFO waited for a writer";
     }
 
-    const auto [listed, read, loaded, raw] = inquiry.get();
+    const auto [listed, read, loaded, readAnyway] = inquiry.get();
     EXPECT_TRUE (listed) << "listed, so that a step onto it reports it";
     EXPECT_FALSE (read);
     EXPECT_FALSE (loaded);
-    EXPECT_FALSE (raw);
+    EXPECT_FALSE (readAnyway);
     EXPECT_TRUE (store.loadedNames.isEmpty());
 
     // A FIFO in the place of a factory preset is written over like an empty one.
