@@ -79,6 +79,63 @@ namespace ChainFilters
     }
 
     //==============================================================================================
+    /** A second-order juce::dsp::IIR::Filter<double> for both channels: coefficients and states in
+        double precision, float samples in and out.
+
+        A section whose cutoff is tiny next to the rate needs it. Its poles sit so close to 1 that
+        float coefficients cannot place them: for a 20 Hz high-pass at 768 kHz, 1 + a1 + a2 is
+        about 1e-8, below float's resolution, and the rounded poles lie on or outside the unit
+        circle; at lower rates the rounding moves the cutoff, and float states let a DC offset
+        wander. In double the section keeps its response up to rates far above any host's. */
+    struct PreciseBiquad
+    {
+        double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
+        double s1[2] {}, s2[2] {};
+
+        /** Copies JUCE's coefficients (already divided by a0). The section must be second order. */
+        void setCoefficients (const juce::dsp::IIR::Coefficients<double>& coefficients) noexcept
+        {
+            jassert (coefficients.getFilterOrder() == 2);
+            const auto* c = coefficients.getRawCoefficients();
+            b0 = c[0]; b1 = c[1]; b2 = c[2]; a1 = c[3]; a2 = c[4];
+            reset();
+        }
+
+        void reset() noexcept
+        {
+            s1[0] = s1[1] = s2[0] = s2[1] = 0.0;
+        }
+    };
+
+    /** A PreciseBiquad's coefficients and states as two double lanes, the left and right channel. */
+    struct PreciseBiquadLanes
+    {
+        using Double2 = ChainVector::Double2;
+
+        Double2 b0, b1, b2, a1, a2, s1, s2;
+
+        /** Lanes 0 and 1 of x through the section, in lanes 0 and 1 of the result (lanes 2 and 3
+            zero); JUCE's processSample for order 2 in double, lane by lane. */
+        Float4 step (Float4 x) noexcept
+        {
+            const auto in = Double2::fromLow (x);
+            const auto out = b0 * in + s1;
+            s1 = (b1 * in - a1 * out) + s2;
+            s2 = b2 * in - a2 * out;
+            return out.toFloat();
+        }
+
+        void reset() noexcept { s1 = s2 = Double2::zero(); }
+    };
+
+    inline PreciseBiquadLanes lanesOf (const PreciseBiquad& f) noexcept
+    {
+        using D = ChainVector::Double2;
+        return { D::broadcast (f.b0), D::broadcast (f.b1), D::broadcast (f.b2), D::broadcast (f.a1), D::broadcast (f.a2),
+                 D::lanes (f.s1[0], f.s1[1]), D::lanes (f.s2[0], f.s2[1]) };
+    }
+
+    //==============================================================================================
     /** Coefficients of juce::dsp::StateVariableTPTFilter<float> for one cutoff, worked out as its
         update() does; the chain's four user filters share one resonance. */
     struct StateVariableCoefficients

@@ -111,6 +111,11 @@ namespace ChainVector
         __m128d v;
 
         static Double2 broadcast (double x) noexcept { return { _mm_set1_pd (x) }; }
+        static Double2 lanes (double a, double b) noexcept { return { _mm_setr_pd (a, b) }; }
+        static Double2 zero() noexcept { return { _mm_setzero_pd() }; }
+
+        double lane0() const noexcept { return _mm_cvtsd_f64 (v); }
+        double lane1() const noexcept { return _mm_cvtsd_f64 (_mm_unpackhi_pd (v, v)); }
 
         /** Lanes 0 and 1 of a, widened. */
         static Double2 fromLow (Float4 a) noexcept { return { _mm_cvtps_pd (a.v) }; }
@@ -263,6 +268,10 @@ namespace ChainVector
         double v[2];
 
         static Double2 broadcast (double x) noexcept { return { { x, x } }; }
+        static Double2 lanes (double a, double b) noexcept { return { { a, b } }; }
+        static Double2 zero() noexcept { return { { 0.0, 0.0 } }; }
+        double lane0() const noexcept { return v[0]; }
+        double lane1() const noexcept { return v[1]; }
         static Double2 fromLow (Float4 a) noexcept  { return { { (double) a.v[0], (double) a.v[1] } }; }
         Float4 toFloat() const noexcept              { return { { (float) v[0], (float) v[1], 0.0f, 0.0f } }; }
 

@@ -274,7 +274,14 @@ private:
 
     //==============================================================================================
     // Signal chain
-    ChainFilters::Biquad fixedHighPass20, fixedHighPass12, fixedLowPass;
+    // The rate prepareToPlay set the chain up for. Every block runs at it, whatever rate the host
+    // has set since: a host that changes the rate without preparing again (some call
+    // setupProcessing while active) must not mix coefficients of two rates.
+    double preparedSampleRate = 44100.0;
+
+    // The two high-passes sit far below the rate and need double precision; the low-pass does not.
+    ChainFilters::PreciseBiquad fixedHighPass20, fixedHighPass12;
+    ChainFilters::Biquad fixedLowPass;
 
     ChainFilters::StereoDelay delayLine;
     int maxDelaySamples = 0;
@@ -283,7 +290,6 @@ private:
     // The high-pass and the low-pass pair (before and after the pedal) each share one cutoff.
     ChainFilters::StateVariableState preHighPass, preLowPass, postHighPass, postLowPass;
     ChainFilters::StateVariableCoefficients highPassCoefficients, lowPassCoefficients;
-    double userFilterSampleRate = 44100.0;
     juce::SmoothedValue<float> hpfSmoothed, lpfSmoothed;
 
     float limiterGain[2] { 1.0f, 1.0f };

@@ -98,15 +98,17 @@ namespace
     /** The states of the wet chain, held in registers for a block. */
     struct WetStates
     {
-        ChainFilters::BiquadLanes highPass20, highPass12, lowPass;
+        ChainFilters::PreciseBiquadLanes highPass20, highPass12;
+        ChainFilters::BiquadLanes lowPass;
         ChainFilters::StateVariableLanes preHigh, preLow, postHigh, postLow;
         F pedalGains, limiterGains;
         bool wereReset;
 
         void reset() noexcept
         {
-            for (auto* f : { &highPass20, &highPass12, &lowPass })
-                f->s1 = f->s2 = F::zero();
+            highPass20.reset();
+            highPass12.reset();
+            lowPass.s1 = lowPass.s2 = F::zero();
 
             for (auto* f : { &preHigh, &preLow, &postHigh, &postLow })
                 f->s1 = f->s2 = F::zero();
@@ -128,7 +130,7 @@ namespace
 
     /** The pedal, the fixed filters after it and the pedal's output gain. */
     template <bool stereo>
-    forcedinline F pedalStep (F wet, F targets, F& gains, ChainFilters::BiquadLanes& highPass12, ChainFilters::BiquadLanes& lowPass,
+    forcedinline F pedalStep (F wet, F targets, F& gains, ChainFilters::PreciseBiquadLanes& highPass12, ChainFilters::BiquadLanes& lowPass,
                               const ChainStages::PedalLaneParameters& pedal, const ChainSettings& s) noexcept
     {
         wet = stereo ? ChainStages::applyPedalStereo (wet, targets, s.d, s.oneMinusD, pedal, gains)
@@ -180,7 +182,7 @@ namespace
         states.preLow = low;
     }
 
-    VORTANE_AVX_CLONES void biquadPass (float* wet, int from, int to, ChainFilters::BiquadLanes& filter) noexcept
+    VORTANE_AVX_CLONES void biquadPass (float* wet, int from, int to, ChainFilters::PreciseBiquadLanes& filter) noexcept
     {
         auto f = filter;
 
@@ -195,7 +197,8 @@ namespace
                     const ChainStages::PedalLaneParameters& pedalLanes, const ChainSettings& settings) noexcept
     {
         auto gains = states.pedalGains;
-        auto highPass12 = states.highPass12, lowPass = states.lowPass;
+        auto highPass12 = states.highPass12;
+        auto lowPass = states.lowPass;
         const auto pedal = pedalLanes;
         const auto s = settings;
 
@@ -349,6 +352,7 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
 {
     const auto fs = workingSampleRate (sampleRate);
     const auto fsf = (float) fs;
+    preparedSampleRate = fs;
     preparedBlockSize = maximumExpectedSamplesPerBlock > 0 ? maximumExpectedSamplesPerBlock : fallbackBlockSize;
     latchControls();
 
@@ -367,8 +371,8 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     dualMonoSmoothed.reset (fs, modeRampSeconds);
     dualMonoSmoothed.setCurrentAndTargetValue ((float) dualMonoActive);
 
-    const auto highPass20 = juce::dsp::IIR::Coefficients<float>::makeHighPass (fs, 20.0f, 0.7f);
-    const auto highPass12 = juce::dsp::IIR::Coefficients<float>::makeHighPass (fs, 12.0f, 0.707f);
+    const auto highPass20 = juce::dsp::IIR::Coefficients<double>::makeHighPass (fs, 20.0, 0.7);
+    const auto highPass12 = juce::dsp::IIR::Coefficients<double>::makeHighPass (fs, 12.0, 0.707);
     const auto lowPassTop = juce::dsp::IIR::Coefficients<float>::makeLowPass (fs, juce::jmin (userFilterLimitRatio * fsf, fixedLowPassTopHz), 0.7f);
 
     fixedHighPass20.setCoefficients (*highPass20);
@@ -379,9 +383,8 @@ void VortaneAudioProcessor::prepareToPlay (double sampleRate, int maximumExpecte
     const auto hpf = clampCutoff (readParameter (hpfRaw, 10.0f), cutoffLimit);
     const auto lpf = clampCutoff (readParameter (lpfRaw, 20000.0f), cutoffLimit);
 
-    userFilterSampleRate = fs;
-    highPassCoefficients.set (hpf, butterworthResonance, userFilterSampleRate);
-    lowPassCoefficients.set (lpf, butterworthResonance, userFilterSampleRate);
+    highPassCoefficients.set (hpf, butterworthResonance, preparedSampleRate);
+    lowPassCoefficients.set (lpf, butterworthResonance, preparedSampleRate);
 
     for (auto* filter : { &preHighPass, &preLowPass, &postHighPass, &postLowPass })
         filter->reset();
@@ -454,7 +457,7 @@ void VortaneAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce
         return;
     }
 
-    const auto fs = workingSampleRate (getSampleRate());
+    const auto fs = preparedSampleRate;
 
     if (numSamples < 1 || numChannels < 1)
     {
@@ -739,10 +742,10 @@ void VortaneAudioProcessor::applyCutoffsAndDelay (const ChainBlock& block) noexc
     const auto& c = block.controls;
 
     if (! juce::exactlyEqual (highPassCoefficients.cutoff, c.hpf))
-        highPassCoefficients.set (c.hpf, butterworthResonance, userFilterSampleRate);
+        highPassCoefficients.set (c.hpf, butterworthResonance, preparedSampleRate);
 
     if (! juce::exactlyEqual (lowPassCoefficients.cutoff, c.lpf))
-        lowPassCoefficients.set (c.lpf, butterworthResonance, userFilterSampleRate);
+        lowPassCoefficients.set (c.lpf, butterworthResonance, preparedSampleRate);
 
     delayLine.setDelay (c.delay);
 }
@@ -881,12 +884,24 @@ void VortaneAudioProcessor::storeWetStates (const ChainBlock& block) noexcept
             pair[1] = resetValue;
     };
 
-    for (auto [filter, lanes] : { std::pair { &fixedHighPass20, &states.highPass20 }, std::pair { &fixedHighPass12, &states.highPass12 },
-                                  std::pair { &fixedLowPass, &states.lowPass } })
+    auto storePrecisePair = [&] (double* pair, ChainVector::Double2 lanes) noexcept
     {
-        storePair (filter->s1, lanes->s1, 0.0f);
-        storePair (filter->s2, lanes->s2, 0.0f);
+        pair[0] = lanes.lane0();
+
+        if (stereo)
+            pair[1] = lanes.lane1();
+        else if (states.wereReset)
+            pair[1] = 0.0;
+    };
+
+    for (auto [filter, lanes] : { std::pair { &fixedHighPass20, &states.highPass20 }, std::pair { &fixedHighPass12, &states.highPass12 } })
+    {
+        storePrecisePair (filter->s1, lanes->s1);
+        storePrecisePair (filter->s2, lanes->s2);
     }
+
+    storePair (fixedLowPass.s1, states.lowPass.s1, 0.0f);
+    storePair (fixedLowPass.s2, states.lowPass.s2, 0.0f);
 
     for (auto [state, lanes] : { std::pair { &preHighPass, &states.preHigh }, std::pair { &preLowPass, &states.preLow },
                                  std::pair { &postHighPass, &states.postHigh }, std::pair { &postLowPass, &states.postLow } })

@@ -73,6 +73,35 @@ TEST (ChainTwins, biquadsGiveJuceFiltersOutputBitForBit)
     }
 }
 
+TEST (ChainTwins, preciseBiquadsGiveJuceDoubleFiltersOutputBitForBit)
+{
+    // The fixed high-passes run in double: JUCE's double filter, fed the float samples, rounded back.
+    using Coefficients = juce::dsp::IIR::Coefficients<double>;
+
+    for (const auto fs : { 8000.0, 48000.0, 768000.0 })
+    {
+        for (const auto& section : { Coefficients::makeHighPass (fs, 20.0, 0.7), Coefficients::makeHighPass (fs, 12.0, 0.707) })
+        {
+            SCOPED_TRACE (testing::Message() << fs << " Hz");
+            juce::dsp::IIR::Filter<double> reference[2];
+            ChainFilters::PreciseBiquad twin;
+            twin.setCoefficients (*section);
+
+            for (auto& r : reference)
+                r.coefficients = section;
+
+            auto lanes = ChainFilters::lanesOf (twin);
+
+            for (const auto& x : lanesOf (drums (2, 6000, fs)))
+            {
+                const auto y = lanes.step (x);
+                ASSERT_TRUE (sameBits (y.lane0(), (float) reference[0].processSample (x.lane0())));
+                ASSERT_TRUE (sameBits (y.lane1(), (float) reference[1].processSample (x.lane1())));
+            }
+        }
+    }
+}
+
 TEST (ChainTwins, stateVariableFiltersGiveJuceFiltersOutputBitForBit)
 {
     // Fixed cutoffs, and a cutoff that moves every sample as it does while the filter ramps.

@@ -2,6 +2,8 @@
 
 #include "engine/VortaneAudioProcessor.h"
 
+#include <utility>
+
 /** The processor's private state that the engine tests reach: the signal chain's (prefixed "chain")
     and the A/B slots' (with "Slot" in their names). One definition for every test executable. */
 class VortaneAudioProcessorTestAccess
@@ -23,6 +25,12 @@ public:
 
     static int chainMaxDelaySamples (VortaneAudioProcessor& p)        { return p.maxDelaySamples; }
     static int chainPreparedBlockSize (VortaneAudioProcessor& p)      { return p.preparedBlockSize; }
+
+    /** The 20 Hz and the 12 Hz fixed high-pass, as the chain holds them. */
+    static std::pair<ChainFilters::PreciseBiquad, ChainFilters::PreciseBiquad> chainFixedHighPasses (VortaneAudioProcessor& p)
+    {
+        return { p.fixedHighPass20, p.fixedHighPass12 };
+    }
     static float* chainLimiterGain (VortaneAudioProcessor& p)         { return p.limiterGain; }
     static float& chainLimiterGainLinked (VortaneAudioProcessor& p)   { return p.limiterGainLinked; }
     static float& chainLimiterReleaseCoeff (VortaneAudioProcessor& p) { return p.limiterReleaseCoeff; }

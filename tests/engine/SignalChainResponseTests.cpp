@@ -23,8 +23,9 @@ namespace
     double fixedFiltersMagnitude (double f, double fs)
     {
         using C = juce::dsp::IIR::Coefficients<float>;
-        return C::makeHighPass (fs, 20.0f, 0.7f)->getMagnitudeForFrequency (f, fs)
-             * C::makeHighPass (fs, 12.0f, 0.707f)->getMagnitudeForFrequency (f, fs)
+        using PreciseC = juce::dsp::IIR::Coefficients<double>;
+        return PreciseC::makeHighPass (fs, 20.0, 0.7)->getMagnitudeForFrequency (f, fs)
+             * PreciseC::makeHighPass (fs, 12.0, 0.707)->getMagnitudeForFrequency (f, fs)
              * C::makeLowPass (fs, juce::jmin (0.49f * (float) fs, 20000.0f), 0.7f)->getMagnitudeForFrequency (f, fs);
     }
 
