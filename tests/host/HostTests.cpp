@@ -10,6 +10,11 @@
 
 #include <gtest/gtest.h>
 
+JUCE_BEGIN_IGNORE_WARNINGS_GCC_LIKE ("-Wshadow")
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
+#include <pluginterfaces/vst/ivstcomponent.h>
+JUCE_END_IGNORE_WARNINGS_GCC_LIKE
+
 #include <cmath>
 #include <functional>
 
@@ -96,6 +101,26 @@ namespace
                 sum += juce::square ((double) a.getSample (channel, i) - (double) b.getSample (channel, i));
 
         return std::sqrt (sum / juce::jmax (1, count));
+    }
+
+    /** The hosted VST3's own component, to drive it as a raw VST3 host would. */
+    Steinberg::Vst::IComponent* componentOf (juce::AudioPluginInstance& plugin)
+    {
+        struct Visitor : juce::ExtensionsVisitor
+        {
+            void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+            Steinberg::Vst::IComponent* component = nullptr;
+        } visitor;
+
+        plugin.getExtensions (visitor);
+        return visitor.component;
+    }
+
+    double rmsOf (const juce::AudioBuffer<float>& buffer)
+    {
+        juce::AudioBuffer<float> silence (buffer.getNumChannels(), buffer.getNumSamples());
+        silence.clear();
+        return rmsDifference (buffer, silence);
     }
 
     // Plain value of one parameter as a slot stores it (the slot's base-64 parameter state).
@@ -265,6 +290,65 @@ TEST (HostedPlugin, shapesADrumLoopExactlyAsTheEngineDoesAndBypassGivesTheDrySig
 
     EXPECT_GT (rmsDifference (fading, dry), 0.0);
     EXPECT_EQ (rmsDifference (bypassed, dry), 0.0);
+}
+
+TEST (HostedPlugin, aNewRateSetWithoutPreparingAgainLeavesTheOutputFiniteAndBounded)
+{
+    // The contract says a host sets up processing only while the plug-in is inactive; some do it
+    // while it is active, or deactivate, set up and process without activating again. JUCE's
+    // wrapper then tells the processor the new rate without preparing it for that rate. From 32 kHz
+    // to 192 kHz, cutoffs that the new rate admits lie above the prepared rate's Nyquist frequency.
+    using namespace Steinberg;
+    constexpr double preparedRate = 32000.0, newRate = 192000.0;
+    constexpr int blockSize = 512;
+    const auto loop = makeDrumLoop (newRate, 2 * (int) newRate);
+
+    // A fresh instance at the new rate, for the level the loop should come out at.
+    auto fresh = loadPlugin (newRate, blockSize);
+    ASSERT_NE (fresh, nullptr);
+    fresh->prepareToPlay (newRate, blockSize);
+    const auto freshRms = rmsOf (processInBlocks (*fresh, loop, blockSize));
+
+    struct Sequence { const char* name; bool deactivateFirst; float placement; };
+
+    for (const auto& sequence : { Sequence { "set up while active", false, 0.0f }, Sequence { "set up while active", false, 1.0f },
+                                  Sequence { "deactivated, set up, not activated", true, 0.0f },
+                                  Sequence { "deactivated, set up, not activated", true, 1.0f } })
+    {
+        SCOPED_TRACE (testing::Message() << sequence.name << ", filters " << (sequence.placement > 0.5f ? "after" : "before") << " the pedal");
+        auto plugin = loadPlugin (preparedRate, blockSize);
+        ASSERT_NE (plugin, nullptr);
+        plugin->getParameters()[10]->setValueNotifyingHost (sequence.placement);   // "Filters Placement"
+        plugin->prepareToPlay (preparedRate, blockSize);
+        processInBlocks (*plugin, makeDrumLoop (preparedRate, (int) preparedRate), blockSize);
+
+        auto* component = componentOf (*plugin);
+        ASSERT_NE (component, nullptr);
+        Vst::IAudioProcessor* processor = nullptr;
+        ASSERT_EQ (component->queryInterface (Vst::IAudioProcessor_iid, reinterpret_cast<void**> (&processor)), kResultOk);
+
+        if (sequence.deactivateFirst)
+            component->setActive (false);
+
+        Vst::ProcessSetup setup { Vst::kRealtime, Vst::kSample32, blockSize, newRate };
+        EXPECT_EQ (processor->setupProcessing (setup), kResultTrue);
+        processor->release();
+
+        const auto output = processInBlocks (*plugin, loop, blockSize);
+        float peak = 0.0f;
+
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < output.getNumSamples(); ++i)
+            {
+                ASSERT_TRUE (std::isfinite (output.getSample (channel, i))) << i;
+                peak = juce::jmax (peak, std::abs (output.getSample (channel, i)));
+            }
+
+        // The input peaks at 0.9; the chain at either rate stays near the fresh instance's level.
+        const auto rms = rmsOf (output);
+        EXPECT_LT (peak, 2.0f);
+        EXPECT_LT (rms, 2.0 * freshRms) << freshRms;
+    }
 }
 
 TEST (HostedPlugin, theHostsBypassSwitchIsTheFootswitch)
