@@ -21,15 +21,16 @@ namespace ChainFilters
     using ChainVector::Float4;
 
     //==============================================================================================
-    /** A second-order juce::dsp::IIR::Filter<float> for both channels, sharing one set of
+    /** A second-order juce::dsp::IIR::Filter<Sample> for both channels, sharing one set of
         coefficients: transposed direct form II, as JUCE steps it. */
-    struct Biquad
+    template <typename Sample>
+    struct BiquadSection
     {
-        float b0 = 0.0f, b1 = 0.0f, b2 = 0.0f, a1 = 0.0f, a2 = 0.0f;
-        float s1[2] {}, s2[2] {};
+        Sample b0 {}, b1 {}, b2 {}, a1 {}, a2 {};
+        Sample s1[2] {}, s2[2] {};
 
         /** Copies JUCE's coefficients (already divided by a0). The section must be second order. */
-        void setCoefficients (const juce::dsp::IIR::Coefficients<float>& coefficients) noexcept
+        void setCoefficients (const juce::dsp::IIR::Coefficients<Sample>& coefficients) noexcept
         {
             jassert (coefficients.getFilterOrder() == 2);
             const auto* c = coefficients.getRawCoefficients();
@@ -39,9 +40,18 @@ namespace ChainFilters
 
         void reset() noexcept
         {
-            s1[0] = s1[1] = s2[0] = s2[1] = 0.0f;
+            s1[0] = s1[1] = s2[0] = s2[1] = Sample {};
         }
     };
+
+    using Biquad = BiquadSection<float>;
+
+    /** A section for a cutoff tiny next to the rate: coefficients and states in double precision.
+        Its poles sit so close to 1 that float coefficients cannot place them (for a 20 Hz high-pass
+        at 768 kHz, 1 + a1 + a2 is about 1e-8, below float's resolution, and the rounded poles lie on
+        or outside the unit circle); at lower rates the rounding moves the cutoff, and float states
+        let a DC offset wander. In double the section keeps its response far above any host's rate. */
+    using PreciseBiquad = BiquadSection<double>;
 
     /** A Biquad's coefficients and states as lanes. The lanes may hold different filters (the chain
         runs two sections side by side, each on both channels). */
@@ -79,34 +89,6 @@ namespace ChainFilters
     }
 
     //==============================================================================================
-    /** A second-order juce::dsp::IIR::Filter<double> for both channels: coefficients and states in
-        double precision, float samples in and out.
-
-        A section whose cutoff is tiny next to the rate needs it. Its poles sit so close to 1 that
-        float coefficients cannot place them: for a 20 Hz high-pass at 768 kHz, 1 + a1 + a2 is
-        about 1e-8, below float's resolution, and the rounded poles lie on or outside the unit
-        circle; at lower rates the rounding moves the cutoff, and float states let a DC offset
-        wander. In double the section keeps its response up to rates far above any host's. */
-    struct PreciseBiquad
-    {
-        double b0 = 0.0, b1 = 0.0, b2 = 0.0, a1 = 0.0, a2 = 0.0;
-        double s1[2] {}, s2[2] {};
-
-        /** Copies JUCE's coefficients (already divided by a0). The section must be second order. */
-        void setCoefficients (const juce::dsp::IIR::Coefficients<double>& coefficients) noexcept
-        {
-            jassert (coefficients.getFilterOrder() == 2);
-            const auto* c = coefficients.getRawCoefficients();
-            b0 = c[0]; b1 = c[1]; b2 = c[2]; a1 = c[3]; a2 = c[4];
-            reset();
-        }
-
-        void reset() noexcept
-        {
-            s1[0] = s1[1] = s2[0] = s2[1] = 0.0;
-        }
-    };
-
     /** A PreciseBiquad's coefficients and states as two double lanes, the left and right channel. */
     struct PreciseBiquadLanes
     {
