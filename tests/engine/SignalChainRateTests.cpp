@@ -268,5 +268,14 @@ TEST_P (SignalChainAtRate, aDrumLoopThroughEveryCornerOfTheSettingsIsFiniteStead
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (HostRates, SignalChainAtRate, testing::ValuesIn (hostRates),
+// A sanitizer build runs the same code several times slower and looks for faults of memory and
+// undefined arithmetic, which every rate reaches alike: it takes the lowest rate, the two common
+// ones, 192 kHz and the highest.
+#if defined (__SANITIZE_ADDRESS__) || defined (__SANITIZE_THREAD__)
+ const double testedRates[] { 8000.0, 44100.0, 48000.0, 192000.0, 768000.0 };
+#else
+ const auto& testedRates = hostRates;
+#endif
+
+INSTANTIATE_TEST_SUITE_P (HostRates, SignalChainAtRate, testing::ValuesIn (testedRates),
                           [] (const testing::TestParamInfo<double>& rate) { return std::to_string ((int) rate.param) + "Hz"; });
