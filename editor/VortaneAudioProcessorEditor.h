@@ -234,11 +234,13 @@ private:
     bool presetListLoaded = false;
 
     /** Where the last step stopped when it could not load the preset it reached, so that the next
-        step goes on past it: valid while the slot it was taken from still holds the same name. */
+        step in the same direction goes on past it: valid while the slot it was taken from still
+        holds the same name. A step the other way goes on from the preset on display. */
     struct UnloadedStep
     {
         int slot = -1;
         juce::String slotName, path;
+        int direction = 0;
     };
 
     UnloadedStep unloadedStep;
