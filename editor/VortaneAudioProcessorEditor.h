@@ -190,7 +190,8 @@ public:
     void savePresetNamed (juce::String name, const SaveRequest& request);
     void showDeletePresetDialog();
     static void handleDeletePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
-                                          int slot, const juce::String& confirmedName, const juce::File& confirmedFile);
+                                          int slot, const juce::String& confirmedName, const juce::File& confirmedFile,
+                                          const PresetFileIO::FileIdentity& confirmedIdentity);
     void showDeleteOutcome (const PresetDeleteOutcome& outcome);
 
     // A/B slot menu

@@ -135,19 +135,23 @@ void VortaneAudioProcessorEditor::showDeletePresetDialog()
         return;
     }
 
-    // The answer deletes the preset that was asked about, whatever the slots hold by then.
+    // The answer deletes the preset that was asked about, whatever the slots hold by then, and
+    // only while its file is the one it was when asked.
+    const auto file = presetManager->resolvePresetFile (allowed.presetName);
+
     QelDialog::showConfirmDialog (this, deleteTitle, "Are you sure you want to permanently delete\n\"" + allowed.presetName + "\"?",
                                   "Delete", "Cancel",
                                   [safeThis = SafePointer<VortaneAudioProcessorEditor> (this), slot, name = allowed.presetName,
-                                   file = presetManager->resolvePresetFile (allowed.presetName)] (int result)
+                                   file, identity = PresetFileIO::identityOf (file)] (int result)
                                   {
-                                      handleDeletePresetResult (safeThis, result, slot, name, file);
+                                      handleDeletePresetResult (safeThis, result, slot, name, file, identity);
                                   });
 }
 
 void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneAudioProcessorEditor> editor, int result,
                                                             int slot, const juce::String& confirmedName,
-                                                            const juce::File& confirmedFile)
+                                                            const juce::File& confirmedFile,
+                                                            const PresetFileIO::FileIdentity& confirmedIdentity)
 {
     auto* self = editor.getComponent();
 
@@ -160,7 +164,7 @@ void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneA
         return;
     }
 
-    const auto outcome = self->audioProcessor.deleteSlotPreset (slot, confirmedName, confirmedFile);
+    const auto outcome = self->audioProcessor.deleteSlotPreset (slot, confirmedName, confirmedFile, confirmedIdentity);
 
     if (outcome.result == PresetDeleteResult::deleted)
     {
@@ -183,8 +187,8 @@ void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneA
 
 void VortaneAudioProcessorEditor::showDeleteOutcome (const PresetDeleteOutcome& outcome)
 {
-    // Another window may have deleted or moved it: show the store as it is now.
-    if (outcome.result == PresetDeleteResult::notFound)
+    // Another window may have deleted, moved or replaced it: show the store as it is now.
+    if (outcome.result == PresetDeleteResult::notFound || outcome.result == PresetDeleteResult::changed)
         refreshPresetList();
 
     if (outcome.hasMessage())

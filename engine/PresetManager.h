@@ -53,6 +53,7 @@ enum class PresetDeleteResult
     noName,          // the name is empty
     factoryPreset,   // factory presets are never deleted
     notFound,        // the name stands for no preset file in the store
+    changed,         // the file was replaced or rewritten after the user was asked: it stays
     failed           // the file system kept the file
 };
 
@@ -178,8 +179,12 @@ public:
     PresetDeleteResult checkPresetDelete (const juce::String& name) const;
 
     /** Deletes the file of the preset of this name when checkPresetDelete allows it. With
-        `confirmedFile` given, only while the name still leads to that file: notFound otherwise. */
-    PresetDeleteResult deletePreset (const juce::String& name, const juce::File& confirmedFile = {});
+        `confirmedFile` given, only while the name still leads to that file: notFound otherwise.
+        With `confirmedIdentity` known as well (the file's identity when the user was asked), only
+        while the file is still that one: `changed` when another took its place or it was
+        rewritten meanwhile. */
+    PresetDeleteResult deletePreset (const juce::String& name, const juce::File& confirmedFile = {},
+                                     const PresetFileIO::FileIdentity& confirmedIdentity = {});
 
     /** The file at this path below the folder, the path taken literally: a leading "~" names a
         file, not the home folder. No file when there is no folder. */

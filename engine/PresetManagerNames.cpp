@@ -296,7 +296,8 @@ PresetDeleteResult PresetManager::checkPresetDelete (const juce::String& name) c
     return PresetDeleteResult::deleted;
 }
 
-PresetDeleteResult PresetManager::deletePreset (const juce::String& name, const juce::File& confirmedFile)
+PresetDeleteResult PresetManager::deletePreset (const juce::String& name, const juce::File& confirmedFile,
+                                                const PresetFileIO::FileIdentity& confirmedIdentity)
 {
     const auto allowed = checkPresetDelete (name);
 
@@ -308,6 +309,17 @@ PresetDeleteResult PresetManager::deletePreset (const juce::String& name, const 
     // A file that came meanwhile may have taken the name over: the user confirmed the other.
     if (confirmedFile != juce::File() && file != confirmedFile)
         return PresetDeleteResult::notFound;
+
+    // A save renames a new file over the old one and keeps the path: only the file itself tells.
+    if (confirmedIdentity.known)
+    {
+        switch (PresetFileIO::removeIfUnchanged (file, confirmedIdentity))
+        {
+            case PresetFileIO::RemoveResult::removed: return PresetDeleteResult::deleted;
+            case PresetFileIO::RemoveResult::changed: return PresetDeleteResult::changed;
+            case PresetFileIO::RemoveResult::failed:  return PresetDeleteResult::failed;
+        }
+    }
 
     return file.deleteFile() && ! file.exists() ? PresetDeleteResult::deleted : PresetDeleteResult::failed;
 }

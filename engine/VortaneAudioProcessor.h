@@ -140,8 +140,9 @@ public:
     /** Deletes the preset `name`, which the slot held when the user was asked; every slot that still
         holds it takes the default preset, and nothing else changes. With `confirmedFile` (the file
         the name led to when the user was asked) given, nothing is deleted unless the name still
-        leads there. */
-    PresetDeleteOutcome deleteSlotPreset (int slot, const juce::String& name, const juce::File& confirmedFile = {});
+        leads there; with its identity then known as well, unless it is still that very file. */
+    PresetDeleteOutcome deleteSlotPreset (int slot, const juce::String& name, const juce::File& confirmedFile = {},
+                                          const PresetFileIO::FileIdentity& confirmedIdentity = {});
 
     /** The baseline of a slot holding this parameter state: each compared parameter's stored value
         normalised and clamped to 0..1, 0 where it is not a finite number, the default where the

@@ -31,6 +31,10 @@ namespace
             case PresetDeleteResult::noName:        outcome.message = "No preset selected. Select a preset to delete."; break;
             case PresetDeleteResult::factoryPreset: outcome.message = "Factory presets cannot be deleted."; break;
             case PresetDeleteResult::notFound:      outcome.message = notFoundText (name); break;
+            case PresetDeleteResult::changed:
+                outcome.message = quoted (name) + " was changed by another window or program after you were asked, "
+                                  "so it has not been deleted.";
+                break;
             case PresetDeleteResult::failed:        outcome.message = quoted (name) + " could not be deleted."; break;
         }
 
@@ -215,7 +219,8 @@ PresetDeleteOutcome VortaneAudioProcessor::checkSlotPresetDelete (int slot)
     return describeDelete (presetManager->checkPresetDelete (name), name);
 }
 
-PresetDeleteOutcome VortaneAudioProcessor::deleteSlotPreset (int slot, const juce::String& name, const juce::File& confirmedFile)
+PresetDeleteOutcome VortaneAudioProcessor::deleteSlotPreset (int slot, const juce::String& name, const juce::File& confirmedFile,
+                                                             const PresetFileIO::FileIdentity& confirmedIdentity)
 {
     slot = clampSlot (slot);
 
@@ -232,7 +237,7 @@ PresetDeleteOutcome VortaneAudioProcessor::deleteSlotPreset (int slot, const juc
         if (file != juce::File() && presetManager->resolvePresetFile (slotName (s)) == file)
             holders.push_back (s);
 
-    const auto result = presetManager->deletePreset (name, file);
+    const auto result = presetManager->deletePreset (name, file, confirmedIdentity);
 
     if (result == PresetDeleteResult::deleted)
         for (const auto s : holders)

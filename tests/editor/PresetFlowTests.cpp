@@ -2,6 +2,7 @@
 
 #include "editor/MenuTestSupport.h"
 
+#include <cstdio>
 #include <functional>
 
 using namespace editortest;
@@ -527,4 +528,53 @@ TEST_F (PresetFlows, aUserFolderThatCannotBeMadeShowsPresetFolderError)
 
     userFolder.deleteFile();
     userFolder.createDirectory();
+}
+
+TEST_F (PresetFlows, aDeleteConfirmedAfterAnotherWindowReplacedThePresetKeepsTheNewOne)
+{
+    // While "Delete?" is open, another window puts a new preset in the place of "Kick": a save
+    // renames a whole new file over it, or another preset is renamed onto its name.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> replace;
+    };
+
+    const auto glue = [this] { return presets().readPresetFile (factoryFile ("Glue Factory")); };
+
+    const std::vector<Case> cases {
+        { "a save over it", [this, glue] { ASSERT_EQ (presets().savePresetByName ("Kick", glue()).code, 0); } },
+        { "another preset renamed onto its name", [this, glue]
+          {
+              ASSERT_EQ (presets().savePresetByName ("Snare", glue()).code, 0);
+              ASSERT_EQ (::rename (userFile ("Snare").getFullPathName().toRawUTF8(), userFile ("Kick").getFullPathName().toRawUTF8()), 0);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        makeUserPreset ("Kick");
+        setPlain ("vedoPedalVedo", 77.0f);
+        askToDelete();
+
+        c.replace();
+        juce::MemoryBlock fresh;
+        ASSERT_TRUE (userFile ("Kick").loadFileAsData (fresh));
+        answer (true);
+
+        const auto shown = shownMessage (*editor);
+        EXPECT_EQ (shown.title, "Delete Preset");
+        EXPECT_EQ (shown.message, "\"User/Kick\" was changed by another window or program after you were asked, "
+                                  "so it has not been deleted.");
+        EXPECT_EQ (shown.buttons, juce::StringArray ("OK"));
+        answer (true);
+
+        juce::MemoryBlock after;
+        EXPECT_TRUE (userFile ("Kick").loadFileAsData (after));
+        EXPECT_EQ (after, fresh);
+        EXPECT_EQ (slotName (0), "User/Kick");
+        EXPECT_NEAR (plain ("vedoPedalVedo"), 77.0f, 1.0e-3f);
+        EXPECT_EQ (inside (*editor).dialogCount(), 0);
+    }
 }

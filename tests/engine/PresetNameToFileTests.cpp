@@ -8,6 +8,7 @@
 #include "engine/VortaneAudioProcessor.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -154,21 +155,71 @@ TEST (PresetNameToFile, aNameTypedWithTheExtensionIsSavedListedAndLoadedUnderIts
     EXPECT_EQ (store.manager->resolvePresetFile ("User/Kick.QEL"), user.getChildFile ("Kick.qel"));
 }
 
-TEST (PresetNameToFile, aDeleteConfirmedForOneFileRemovesNoOtherThatTookTheNameMeanwhile)
+TEST (PresetNameToFile, aDeleteConfirmedBeforeAnotherFileTookThePlaceRemovesNothing)
 {
+    // The user is asked about "User/Kick .qel"; before the answer, another window puts a fresh
+    // preset where it was, or in the place the name leads to.
+    struct Case
+    {
+        const char* what;
+        std::function<void (Store&)> replace;
+        juce::String freshFile;
+        PresetDeleteResult result;
+    };
+
+    const auto glue = [] (Store& store) { return store.manager->readPresetFile (store.manager->getFactoryFolder().getChildFile ("Glue Factory.qel")); };
+
+    const Case cases[] {
+        { "a save renamed over it",
+          [glue] (Store& s) { ASSERT_EQ (s.manager->savePresetFile (s.manager->getUserFolder().getChildFile ("Kick .qel"), glue (s)).code, 0); },
+          "Kick .qel", PresetDeleteResult::changed },
+        { "another preset renamed onto its name",
+          [glue] (Store& s)
+          {
+              const auto user = s.manager->getUserFolder();
+              ASSERT_EQ (s.manager->savePresetFile (user.getChildFile ("Snare.qel"), glue (s)).code, 0);
+              ASSERT_EQ (::rename (user.getChildFile ("Snare.qel").getFullPathName().toRawUTF8(),
+                                   user.getChildFile ("Kick .qel").getFullPathName().toRawUTF8()), 0);
+          },
+          "Kick .qel", PresetDeleteResult::changed },
+        { "a save of a file that the name now leads to",
+          [glue] (Store& s) { ASSERT_EQ (s.manager->savePresetByName ("Kick .qel", glue (s)).code, 0); },
+          "Kick .qel.qel", PresetDeleteResult::notFound },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Store store;
+        store.writeAllFactoryPresets();
+        const auto user = store.manager->getUserFolder();
+        ASSERT_TRUE (user.getChildFile ("Kick.qel").replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
+        ASSERT_TRUE (user.getChildFile ("Kick .qel").replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
+
+        const juce::String name ("User/Kick .qel");
+        const auto asked = store.manager->resolvePresetFile (name);
+        ASSERT_EQ (asked, user.getChildFile ("Kick .qel"));
+        const auto identity = PresetFileIO::identityOf (asked);
+
+        c.replace (store);
+        const auto fresh = user.getChildFile (c.freshFile);
+        juce::MemoryBlock freshBytes;
+        ASSERT_TRUE (fresh.loadFileAsData (freshBytes));
+
+        EXPECT_EQ (store.manager->deletePreset (name, asked, identity), c.result);
+
+        juce::MemoryBlock after;
+        EXPECT_TRUE (fresh.loadFileAsData (after));
+        EXPECT_EQ (after, freshBytes) << "the fresh preset stays as it was saved";
+        EXPECT_TRUE (user.getChildFile ("Kick.qel").existsAsFile());
+    }
+
+    // Unchanged, it goes.
     Store store;
-    const auto user = store.manager->getUserFolder();
-    ASSERT_TRUE (user.getChildFile ("Kick.qel").replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
-
-    // A project of an earlier version named it with its extension; then a save of "Kick.qel"
-    // wrote the file that name now stands for.
-    const auto asked = store.manager->resolvePresetFile ("User/Kick.qel");
-    ASSERT_EQ (asked, user.getChildFile ("Kick.qel"));
-    ASSERT_EQ (store.manager->savePresetByName ("Kick.qel").code, 0);
-
-    EXPECT_EQ (store.manager->deletePreset ("User/Kick.qel", asked), PresetDeleteResult::notFound);
-    EXPECT_TRUE (user.getChildFile ("Kick.qel").existsAsFile());
-    EXPECT_TRUE (user.getChildFile ("Kick.qel.qel").existsAsFile());
+    const auto kick = store.manager->getUserFolder().getChildFile ("Kick.qel");
+    ASSERT_TRUE (kick.replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
+    EXPECT_EQ (store.manager->deletePreset ("User/Kick", kick, PresetFileIO::identityOf (kick)), PresetDeleteResult::deleted);
+    EXPECT_FALSE (kick.exists());
 }
 
 //==================================================================================================

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -871,4 +872,66 @@ TEST (HostMenus, aNameTypedWithTheExtensionSavesAPresetThatPlaysItsOwnValuesAndI
 
     ASSERT_TRUE (pumpUntil ([&] { return ! typed.exists(); })) << "the answer deleted nothing";
     EXPECT_TRUE (kick.existsAsFile()) << "the delete removed another preset";
+}
+
+TEST (HostMenus, aDeleteConfirmedAfterAnotherWindowPutANewPresetInItsPlaceKeepsTheNewOne)
+{
+    // While "Delete?" is open, another instance saves "Kick" (a new file renamed over the old one),
+    // or another preset is renamed onto its name. Return then answers the question.
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& user)> replace;
+    };
+
+    const Case cases[] {
+        { "a save from another instance", [] (const juce::File&)
+          {
+              VortaneAudioProcessor other;
+              const auto glue = other.presetManager->readPresetFile (other.presetManager->resolvePresetFile ("Factory/Glue Factory"));
+              ASSERT_EQ (other.presetManager->savePresetByName ("Kick", glue).code, 0);
+          } },
+        { "another preset renamed onto its name", [] (const juce::File& user)
+          {
+              const auto snare = user.getChildFile ("Snare.qel");
+              ASSERT_TRUE (snare.replaceWithText (PresetManager::getFactoryPresetXml ("Glue Factory.qel")));
+              ASSERT_EQ (::rename (snare.getFullPathName().toRawUTF8(), user.getChildFile ("Kick.qel").getFullPathName().toRawUTF8()), 0);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto user = emptyUserPresetFolder();
+        const auto kick = user.getChildFile ("Kick.qel");
+        const juce::ScopeGuard removeKick { [kick] { kick.deleteFile(); } };
+        ASSERT_TRUE (kick.replaceWithText (PresetManager::getFactoryPresetXml ("Whisper Smasher.qel")));
+
+        HostedEditor hosted;
+        ASSERT_TRUE (hosted.ready());
+        auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
+
+        hosted.click (presetDisplay);
+        hosted.click (presetMenuRow (userPresetRow));
+        ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick"; }));
+
+        hosted.click (presetDisplay);
+        hosted.click (presetMenuRow (deletePresetRowWithOneUserPreset));
+        testing_support::pumpMessages (300);
+
+        c.replace (user);
+        juce::MemoryBlock fresh;
+        ASSERT_TRUE (kick.loadFileAsData (fresh));
+
+        hosted.input.key (XK_Return);
+        testing_support::pumpMessages (500);
+
+        juce::MemoryBlock after;
+        EXPECT_TRUE (kick.loadFileAsData (after)) << "the new preset was deleted";
+        EXPECT_EQ (after, fresh);
+        EXPECT_EQ (slotA(), "User/Kick");
+
+        hosted.input.key (XK_Return);   // the message that says so
+        testing_support::pumpMessages (200);
+    }
 }
