@@ -148,10 +148,13 @@ public:
 
     /** The file a preset name stands for; it need not exist. Of the files a name may spell, the
         first that exists is taken: the name as listed with a ".QEL" of another case, the name with
-        ".qel" added ("User/Kick.qel" is the file "Kick.qel.qel"), the name itself where it ends in
-        ".qel", then the name typed with its extension; a name without "/" looks in the root, the
-        user folder and the factory folder in turn. A name that leads outside the preset root
-        gives an empty File. */
+        ".qel" added ("User/Kick.qel" is the file "Kick.qel.qel"), and the name itself where it ends
+        in ".qel" and the file is not the one its name without the extension leads to ("User/Kick
+        .qel"). A name typed with its extension never leads to the plain preset ("User/Kick.qel" to
+        "Kick.qel"): when its own file has gone it stands for none, and the file returned is one
+        that does not exist. A short name, without "/", is resolved as earlier versions did: it
+        looks in the root, the user folder and the factory folder in turn, and may be typed with
+        its extension. A name that leads outside the preset root gives an empty File. */
     juce::File resolvePresetFile (const juce::String& name) const;
 
     /** The cleaned name, or an empty text with error set. */

@@ -149,10 +149,66 @@ TEST (PresetNameToFile, aNameTypedWithTheExtensionIsSavedListedAndLoadedUnderIts
     ASSERT_TRUE (store.manager->loadPresetFile (store.manager->resolvePresetFile ("User/Kick.qel")));
     EXPECT_NEAR (store.get (ParamIds::pedalSensitivity), 9.5f, 1.0e-3f);
 
-    // Names from projects of earlier versions, typed with the extension, still find their file.
+    // Once its own file has gone, the name stands for none, not for the preset "Kick"; a short
+    // name of an earlier version's project, typed with the extension, still finds it.
     user.getChildFile ("Kick.qel.qel").deleteFile();
-    EXPECT_EQ (store.manager->resolvePresetFile ("User/Kick.qel"), user.getChildFile ("Kick.qel"));
-    EXPECT_EQ (store.manager->resolvePresetFile ("User/Kick.QEL"), user.getChildFile ("Kick.qel"));
+    EXPECT_FALSE (store.manager->resolvePresetFile ("User/Kick.qel").exists());
+    EXPECT_EQ (store.manager->resolvePresetFile ("Kick.qel"), user.getChildFile ("Kick.qel"));
+}
+
+TEST (PresetNameToFile, aNameWhoseFileHasGoneStandsForNoOtherFile)
+{
+    // Stores of files whose names differ only in how the extension is spelt. Each file in turn is
+    // removed, as another window or a file manager would; its name then leads nowhere, and a
+    // delete of it removes nothing.
+    const std::vector<juce::StringArray> stores {
+        { "User/Kick.qel", "User/Kick.qel.qel" },
+        { "User/Kick.qel", "User/Kick.QEL" },
+        { "User/Kick.qel", "User/Kick .qel" },
+        { "User/Drums/Kick.qel", "User/Drums/Kick.qel.qel", "User/Drums/Kick .qel", "User/Drums/Kick.QEL" },
+    };
+
+    for (const auto& paths : stores)
+    {
+        for (const auto& removed : paths)
+        {
+            SCOPED_TRACE (paths.joinIntoString (" + ") + ", without " + removed);
+            Store store;
+            SpellingCase files { "", {}, {} };
+
+            for (const auto& path : paths)
+                files.files.push_back ({ path, 1.0f + (float) files.files.size() });
+
+            writeCase (store, files);
+            ASSERT_FALSE (testing::Test::HasFatalFailure());
+            const auto root = store.manager->getPresetRoot();
+            std::map<juce::String, juce::String> nameOf;
+
+            for (const auto& path : paths)
+            {
+                nameOf[path] = store.manager->listedNameOf (root.getChildFile (path));
+                ASSERT_TRUE (nameOf[path].isNotEmpty()) << path;
+            }
+
+            ASSERT_TRUE (root.getChildFile (removed).deleteFile());
+            const auto name = nameOf[removed];
+            const auto before = presetFilesBelow (root);
+
+            EXPECT_FALSE (store.manager->presetFileExists (name)) << name << " leads to " << store.manager->resolvePresetFile (name).getFullPathName();
+            EXPECT_FALSE (store.manager->resolvePresetFile (name).exists()) << name;
+            EXPECT_EQ (store.manager->checkPresetDelete (name), PresetDeleteResult::notFound) << name;
+            EXPECT_EQ (store.manager->deletePreset (name), PresetDeleteResult::notFound) << name;
+            EXPECT_EQ (presetFilesBelow (root), before);
+
+            for (const auto& path : paths)
+            {
+                if (path == removed)
+                    continue;
+
+                EXPECT_EQ (store.manager->resolvePresetFile (nameOf[path]), root.getChildFile (path)) << nameOf[path];
+            }
+        }
+    }
 }
 
 TEST (PresetNameToFile, aDeleteConfirmedBeforeAnotherFileTookThePlaceRemovesNothing)
@@ -267,7 +323,6 @@ TEST (PresetNameToFile, theOtherSlotIsRebasedOrResetOnlyWhenItHoldsTheVeryFile)
     struct Case { const char* what; juce::String otherHolds, saved; bool sameFile; };
     const Case cases[] {
         { "the same file",                   "RvCaps",     "RvCaps",     true },
-        { "the same file, typed with .qel",  "RvCaps.qel", "RvCaps",     true },
         { "capitals that name another",      "RvCaps.QEL", "RvCaps",     false },
         { "letter case that names another",  "rvcaps",     "RvCaps",     false },
         { "the extension as part of a name", "RvCaps",     "RvCaps.qel", false },
