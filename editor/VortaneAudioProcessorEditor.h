@@ -176,18 +176,22 @@ public:
 
     // Save, overwrite and delete flows
     /** What a save writes: the slot that was active when the save was asked for, and its settings
-        then. The answer acts on these even if the slots were switched while the question was open. */
+        then. The answer acts on these even if the slots were switched while the question was open.
+        When that slot held a user preset, the name the dialog offered for it and the preset's own
+        file: a save under that name writes back there, wherever below the user folder it lies. */
     struct SaveRequest
     {
         int slot = 0;
         juce::ValueTree settings;
+        juce::String offeredName;
+        juce::File ownFile;
     };
 
     SaveRequest captureSaveRequest();
     void showSavePresetDialog();
     static void handleSavePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
                                         juce::String text, SaveRequest request);
-    void savePresetNamed (juce::String name, const SaveRequest& request);
+    void savePresetNamed (juce::String name, const SaveRequest& request, const juce::File& target);
     void showDeletePresetDialog();
     static void handleDeletePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
                                           int slot, const juce::String& confirmedName, const juce::File& confirmedFile,

@@ -18,7 +18,7 @@ void showMessage (juce::Component* editor, const juce::String& title, const juce
 //==================================================================================================
 VortaneAudioProcessorEditor::SaveRequest VortaneAudioProcessorEditor::captureSaveRequest()
 {
-    return { audioProcessor.getActiveSlot(), audioProcessor.valueTreeState.copyState() };
+    return { audioProcessor.getActiveSlot(), audioProcessor.valueTreeState.copyState(), {}, {} };
 }
 
 void VortaneAudioProcessorEditor::showSavePresetDialog()
@@ -40,7 +40,11 @@ void VortaneAudioProcessorEditor::showSavePresetDialog()
 
         if (initial.isEmpty())
             initial = defaultSaveName;
+        else if (presetManager != nullptr)
+            request.ownFile = presetManager->userPresetFileOf (current);
     }
+
+    request.offeredName = initial;
 
     QelDialog::showPresetNameDialog (this, "Save Preset", "Enter a name for the new preset", initial,
                                      [safeThis = SafePointer<VortaneAudioProcessorEditor> (this),
@@ -64,8 +68,13 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
         return;
     }
 
+    // The name offered for the loaded user preset is that preset's: it is written back to its own
+    // file, which may lie in a folder or carry a name that no typed name leads to. Any other name
+    // goes where it leads.
+    const auto writesBack = request.ownFile != juce::File() && text.trim() == request.offeredName;
+
     juce::String error;
-    const auto name = PresetManager::validatePresetName (text, error);
+    const auto name = writesBack ? text.trim() : PresetManager::validatePresetName (text, error);
 
     if (name.isEmpty())
     {
@@ -75,16 +84,22 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
         return;
     }
 
-    if (self->presetManager != nullptr && self->presetManager->getUserPresetFile (name).existsAsFile())
+    if (self->presetManager == nullptr)
+        return;
+
+    const auto target = writesBack ? request.ownFile : self->presetManager->getUserPresetFile (name);
+
+    if (target.existsAsFile())
     {
-        QelDialog::showConfirmDialog (self, "Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?",
+        QelDialog::showConfirmDialog (self, "Overwrite Preset",
+                                      "\"" + self->presetManager->userPresetNameOf (target, name) + "\" already exists. Overwrite it?",
                                       "Overwrite", "Cancel",
-                                      [editor, name, request] (int answer)
+                                      [editor, name, request, target] (int answer)
                                       {
                                           if (auto* e = editor.getComponent(); e != nullptr && ! e->closing)
                                           {
                                               if (answer == 1)
-                                                  e->savePresetNamed (name, request);
+                                                  e->savePresetNamed (name, request, target);
 
                                               e->repaint();
                                           }
@@ -92,16 +107,16 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
         return;
     }
 
-    self->savePresetNamed (name, request);
+    self->savePresetNamed (name, request, target);
     self->repaint();
 }
 
-void VortaneAudioProcessorEditor::savePresetNamed (juce::String name, const SaveRequest& request)
+void VortaneAudioProcessorEditor::savePresetNamed (juce::String name, const SaveRequest& request, const juce::File& target)
 {
     if (presetManager == nullptr)
         return;
 
-    const auto outcome = audioProcessor.saveSlotAsPreset (request.slot, name, request.settings);
+    const auto outcome = audioProcessor.saveSlotAsPreset (request.slot, name, request.settings, target);
 
     if (outcome.hasMessage())
     {

@@ -167,6 +167,19 @@ public:
         outside the user folder. */
     PresetSaveResult savePresetByName (const juce::String& name, const juce::ValueTree& state = {});
 
+    /** Saves `state` (the live state when it is not a valid tree) into this file below the user
+        folder: a user preset's own file, wherever it lies there. Refuses any other file. */
+    PresetSaveResult saveUserPresetFile (const juce::File& target, const juce::ValueTree& state = {});
+
+    /** The file of the user preset of this name, wherever below the user folder it lies ("User/Drums/
+        Kick", "User/Kick .qel"), present or gone; an empty File for a name that leads to no file
+        there (a factory preset, a file in the root). */
+    juce::File userPresetFileOf (const juce::String& name) const;
+
+    /** How the user is shown the user preset in this file: its listed name below the user folder,
+        with its folders ("Drums/Kick", "Kick.qel"); `otherwise` when it is not listed there. */
+    juce::String userPresetNameOf (const juce::File& file, const juce::String& otherwise) const;
+
     /** True when the name is not empty and stands for a file that exists (resolvePresetFile). */
     bool presetFileExists (const juce::String& name) const;
 

@@ -263,8 +263,11 @@ PresetSaveResult PresetManager::savePresetByName (const juce::String& name, cons
     if (PresetLibrary::isFactoryPreset (trimmed))
         return { PresetSaveCode::invalidName, "Cannot save into Factory." };
 
-    const auto target = getUserPresetFile (trimmed);
+    return saveUserPresetFile (getUserPresetFile (trimmed), state);
+}
 
+PresetSaveResult PresetManager::saveUserPresetFile (const juce::File& target, const juce::ValueTree& state)
+{
     // "../x" or an absolute path would write outside the user folder.
     if (target != juce::File() && ! target.isAChildOf (userDir))
         return { PresetSaveCode::invalidName, invalidNameText };
@@ -278,6 +281,22 @@ PresetSaveResult PresetManager::savePresetByName (const juce::String& name, cons
         return { PresetSaveCode::notCommitted, "Preset file missing after save." };
 
     return {};
+}
+
+juce::File PresetManager::userPresetFileOf (const juce::String& name) const
+{
+    if (PresetLibrary::isFactoryPreset (name) || name.trim().endsWithChar ('/'))
+        return {};
+
+    const auto file = resolvePresetFile (name);
+    return file.isAChildOf (userDir) && ! file.isDirectory() ? file : juce::File();
+}
+
+juce::String PresetManager::userPresetNameOf (const juce::File& file, const juce::String& otherwise) const
+{
+    const auto listed = listedNameOf (file);
+    return listed.startsWith (PresetLibrary::userPrefix) ? listed.substring (juce::String (PresetLibrary::userPrefix).length())
+                                                         : otherwise;
 }
 
 bool PresetManager::presetFileExists (const juce::String& name) const

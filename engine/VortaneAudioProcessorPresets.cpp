@@ -146,7 +146,8 @@ PresetLoadOutcome VortaneAudioProcessor::loadPresetIntoSlot (int slot, const juc
     return { PresetLoadResult::loaded, toLoad, {}, {} };
 }
 
-PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce::String& name, const juce::ValueTree& settings)
+PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce::String& name, const juce::ValueTree& settings,
+                                                           const juce::File& targetFile)
 {
     slot = clampSlot (slot);
     const auto trimmed = name.trim();
@@ -160,7 +161,8 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
     // What is written is what the baseline is taken from, so a state that is no tree is replaced
     // by the live one before either happens.
     const auto state = settings.isValid() ? settings : valueTreeState.copyState();
-    const auto saved = presetManager->savePresetByName (trimmed, state);
+    const auto saved = targetFile != juce::File() ? presetManager->saveUserPresetFile (targetFile, state)
+                                                  : presetManager->savePresetByName (trimmed, state);
 
     if (! saved.succeeded())
     {
@@ -169,7 +171,7 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
     }
 
     const StateLoadGate::Turn turn (loadGate);
-    const auto target = presetManager->getUserPresetFile (trimmed);
+    const auto target = targetFile != juce::File() ? targetFile : presetManager->getUserPresetFile (trimmed);
     const auto baseline = baselineFromState (state);
 
     // The slot takes the name the listing gives the file, which leads back to it alone.

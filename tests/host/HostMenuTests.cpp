@@ -935,3 +935,72 @@ TEST (HostMenus, aDeleteConfirmedAfterAnotherWindowPutANewPresetInItsPlaceKeepsT
         testing_support::pumpMessages (200);
     }
 }
+
+TEST (HostMenus, aSaveUnderTheOfferedNameWritesBackToTheLoadedPresetAndLeavesItsNamesake)
+{
+    // Two presets the dialog offers under names alike, one of them reached with "<" and loaded,
+    // Sensitivity moved, then Save Preset: Return takes the offered name, Return answers Overwrite.
+    struct Case
+    {
+        const char* what;
+        juce::String loaded, written, namesake;
+        const char* loadedSensitivity;
+        const char* namesakeSensitivity;
+        int stepsBack;
+    };
+
+    // The list ends "User/Drums/Kick", "User/Kick", or "User/Kick", "User/Kick.qel".
+    const Case cases[] {
+        { "in a folder",               "User/Drums/Kick", "Drums/Kick.qel", "Kick.qel", "2.2", "1.1", 2 },
+        { "listed with its extension", "User/Kick.qel",   "Kick.qel.qel",   "Kick.qel", "9.5", "5",   1 },
+    };
+
+    constexpr int savePresetRowWithTwoUserPresets = 10;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto user = emptyUserPresetFolder();
+        const juce::ScopeGuard removePresets { [user] { user.getChildFile ("Drums").deleteRecursively(); emptyUserPresetFolder(); } };
+
+        HostedEditor hosted;
+        ASSERT_TRUE (hosted.ready());
+        auto* sensitivity = hosted.parameterNamed ("Sensitivity");
+        ASSERT_NE (sensitivity, nullptr);
+        const auto sensitivityOf = [sensitivity] (const char* text) { return sensitivity->getValueForText (text); };
+        const auto sensitivityIn = [] (const juce::File& file) { return engineValueIn (file.loadFileAsString(), "vedoPedalSensitivity"); };
+
+        const auto write = [&] (const juce::String& path, const char* value)
+        {
+            VortaneAudioProcessor engine;
+            auto* p = engine.valueTreeState.getParameter ("vedoPedalSensitivity");
+            p->setValueNotifyingHost (p->convertTo0to1 (juce::String (value).getFloatValue()));
+            ASSERT_TRUE (user.getChildFile (path).getParentDirectory().createDirectory().wasOk());
+            ASSERT_EQ (engine.presetManager->savePresetFile (user.getChildFile (path)).code, 0);
+        };
+
+        write (c.written, c.loadedSensitivity);
+        write (c.namesake, c.namesakeSensitivity);
+        auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
+
+        // From the default, "<" wraps to the last user preset, then the one before it.
+        for (int i = 0; i < c.stepsBack; ++i)
+            hosted.click (previousPreset);
+        ASSERT_TRUE (pumpUntil ([&] { return slotA() == c.loaded; })) << slotA();
+        ASSERT_NEAR (sensitivity->getValue(), sensitivityOf (c.loadedSensitivity), 1.0e-4f);
+
+        sensitivity->setValueNotifyingHost (sensitivityOf ("9"));
+        hosted.click (presetDisplay);
+        hosted.click (presetMenuRow (savePresetRowWithTwoUserPresets));
+        testing_support::pumpMessages (300);
+        hosted.input.key (XK_Return);
+        testing_support::pumpMessages (300);
+        hosted.input.key (XK_Return);
+
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (sensitivityIn (user.getChildFile (c.written)) - sensitivityOf ("9")) < 1.0e-4f; }))
+            << "the loaded preset was not written";
+        EXPECT_NEAR (sensitivityIn (user.getChildFile (c.namesake)), sensitivityOf (c.namesakeSensitivity), 1.0e-4f)
+            << "the save changed another preset";
+        EXPECT_EQ (slotA(), c.loaded);
+    }
+}
