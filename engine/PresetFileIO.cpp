@@ -150,8 +150,15 @@ PresetFileIO::FileIdentity PresetFileIO::identityOf (const juce::File& file)
     identity.device = (juce::uint64) info.st_dev;
     identity.fileNumber = (juce::uint64) info.st_ino;
     identity.size = (juce::int64) info.st_size;
-    identity.modifiedNs = (juce::int64) info.st_mtim.tv_sec * nsPerSecond + info.st_mtim.tv_nsec;
-    identity.changedNs = (juce::int64) info.st_ctim.tv_sec * nsPerSecond + info.st_ctim.tv_nsec;
+   #if JUCE_MAC || JUCE_IOS
+    const auto& modified = info.st_mtimespec;
+    const auto& changed = info.st_ctimespec;
+   #else
+    const auto& modified = info.st_mtim;
+    const auto& changed = info.st_ctim;
+   #endif
+    identity.modifiedNs = (juce::int64) modified.tv_sec * nsPerSecond + modified.tv_nsec;
+    identity.changedNs = (juce::int64) changed.tv_sec * nsPerSecond + changed.tv_nsec;
    #endif
 
     return identity;
