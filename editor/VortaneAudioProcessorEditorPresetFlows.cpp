@@ -85,7 +85,10 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
     }
 
     if (self->presetManager == nullptr)
+    {
+        self->repaint();
         return;
+    }
 
     const auto target = writesBack ? request.ownFile : self->presetManager->getUserPresetFile (name);
 

@@ -25,7 +25,7 @@ namespace
 
     /** The spellings of a file that a cleaned preset name may stand for, relative to a folder,
         in the order they are tried. Each file the listing names is the first of these that exists
-        for its name; the first is the file of a name that stands for none.
+        for its name; for a name with a folder, the first is the file of one that stands for none.
 
         A name typed with its extension ("User/Kick.qel", "User/Kick.QEL", "User/Kick .qel") has
         no spelling that reaches the plain preset ("Kick.qel"): the listing gives each of these
