@@ -176,21 +176,26 @@ public:
 
     // Save, overwrite and delete flows
     /** What a save writes: the slot that was active when the save was asked for, and its settings
-        then. The answer acts on these even if the slots were switched while the question was open. */
+        then. The answer acts on these even if the slots were switched while the question was open.
+        When that slot held a user preset, the name the dialog offered for it and the preset's own
+        file: a save under that name writes back there, wherever below the user folder it lies. */
     struct SaveRequest
     {
         int slot = 0;
         juce::ValueTree settings;
+        juce::String offeredName;
+        juce::File ownFile;
     };
 
     SaveRequest captureSaveRequest();
     void showSavePresetDialog();
     static void handleSavePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
                                         juce::String text, SaveRequest request);
-    void savePresetNamed (juce::String name, const SaveRequest& request);
+    void savePresetNamed (juce::String name, const SaveRequest& request, const juce::File& target);
     void showDeletePresetDialog();
     static void handleDeletePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
-                                          int slot, const juce::String& confirmedName, const juce::File& confirmedFile);
+                                          int slot, const juce::String& confirmedName, const juce::File& confirmedFile,
+                                          const PresetFileIO::FileIdentity& confirmedIdentity);
     void showDeleteOutcome (const PresetDeleteOutcome& outcome);
 
     // A/B slot menu
@@ -234,11 +239,13 @@ private:
     bool presetListLoaded = false;
 
     /** Where the last step stopped when it could not load the preset it reached, so that the next
-        step goes on past it: valid while the slot it was taken from still holds the same name. */
+        step in the same direction goes on past it: valid while the slot it was taken from still
+        holds the same name. A step the other way goes on from the preset on display. */
     struct UnloadedStep
     {
         int slot = -1;
         juce::String slotName, path;
+        int direction = 0;
     };
 
     UnloadedStep unloadedStep;

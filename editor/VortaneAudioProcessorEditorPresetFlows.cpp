@@ -18,7 +18,7 @@ void showMessage (juce::Component* editor, const juce::String& title, const juce
 //==================================================================================================
 VortaneAudioProcessorEditor::SaveRequest VortaneAudioProcessorEditor::captureSaveRequest()
 {
-    return { audioProcessor.getActiveSlot(), audioProcessor.valueTreeState.copyState() };
+    return { audioProcessor.getActiveSlot(), audioProcessor.valueTreeState.copyState(), {}, {} };
 }
 
 void VortaneAudioProcessorEditor::showSavePresetDialog()
@@ -40,7 +40,11 @@ void VortaneAudioProcessorEditor::showSavePresetDialog()
 
         if (initial.isEmpty())
             initial = defaultSaveName;
+        else if (presetManager != nullptr)
+            request.ownFile = presetManager->userPresetFileOf (current);
     }
+
+    request.offeredName = initial;
 
     QelDialog::showPresetNameDialog (this, "Save Preset", "Enter a name for the new preset", initial,
                                      [safeThis = SafePointer<VortaneAudioProcessorEditor> (this),
@@ -64,8 +68,13 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
         return;
     }
 
+    // The name offered for the loaded user preset is that preset's: it is written back to its own
+    // file, which may lie in a folder or carry a name that no typed name leads to. Any other name
+    // goes where it leads.
+    const auto writesBack = request.ownFile != juce::File() && text.trim() == request.offeredName;
+
     juce::String error;
-    const auto name = PresetManager::validatePresetName (text, error);
+    const auto name = writesBack ? text.trim() : PresetManager::validatePresetName (text, error);
 
     if (name.isEmpty())
     {
@@ -75,16 +84,25 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
         return;
     }
 
-    if (self->presetManager != nullptr && self->presetManager->getUserPresetFile (name).existsAsFile())
+    if (self->presetManager == nullptr)
     {
-        QelDialog::showConfirmDialog (self, "Overwrite Preset", "\"" + name + "\" already exists. Overwrite it?",
+        self->repaint();
+        return;
+    }
+
+    const auto target = writesBack ? request.ownFile : self->presetManager->getUserPresetFile (name);
+
+    if (target.existsAsFile())
+    {
+        QelDialog::showConfirmDialog (self, "Overwrite Preset",
+                                      "\"" + self->presetManager->userPresetNameOf (target, name) + "\" already exists. Overwrite it?",
                                       "Overwrite", "Cancel",
-                                      [editor, name, request] (int answer)
+                                      [editor, name, request, target] (int answer)
                                       {
                                           if (auto* e = editor.getComponent(); e != nullptr && ! e->closing)
                                           {
                                               if (answer == 1)
-                                                  e->savePresetNamed (name, request);
+                                                  e->savePresetNamed (name, request, target);
 
                                               e->repaint();
                                           }
@@ -92,16 +110,16 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
         return;
     }
 
-    self->savePresetNamed (name, request);
+    self->savePresetNamed (name, request, target);
     self->repaint();
 }
 
-void VortaneAudioProcessorEditor::savePresetNamed (juce::String name, const SaveRequest& request)
+void VortaneAudioProcessorEditor::savePresetNamed (juce::String name, const SaveRequest& request, const juce::File& target)
 {
     if (presetManager == nullptr)
         return;
 
-    const auto outcome = audioProcessor.saveSlotAsPreset (request.slot, name, request.settings);
+    const auto outcome = audioProcessor.saveSlotAsPreset (request.slot, name, request.settings, target);
 
     if (outcome.hasMessage())
     {
@@ -135,19 +153,23 @@ void VortaneAudioProcessorEditor::showDeletePresetDialog()
         return;
     }
 
-    // The answer deletes the preset that was asked about, whatever the slots hold by then.
+    // The answer deletes the preset that was asked about, whatever the slots hold by then, and
+    // only while its file is the one it was when asked.
+    const auto file = presetManager->resolvePresetFile (allowed.presetName);
+
     QelDialog::showConfirmDialog (this, deleteTitle, "Are you sure you want to permanently delete\n\"" + allowed.presetName + "\"?",
                                   "Delete", "Cancel",
                                   [safeThis = SafePointer<VortaneAudioProcessorEditor> (this), slot, name = allowed.presetName,
-                                   file = presetManager->resolvePresetFile (allowed.presetName)] (int result)
+                                   file, identity = PresetFileIO::identityOf (file)] (int result)
                                   {
-                                      handleDeletePresetResult (safeThis, result, slot, name, file);
+                                      handleDeletePresetResult (safeThis, result, slot, name, file, identity);
                                   });
 }
 
 void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneAudioProcessorEditor> editor, int result,
                                                             int slot, const juce::String& confirmedName,
-                                                            const juce::File& confirmedFile)
+                                                            const juce::File& confirmedFile,
+                                                            const PresetFileIO::FileIdentity& confirmedIdentity)
 {
     auto* self = editor.getComponent();
 
@@ -160,7 +182,7 @@ void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneA
         return;
     }
 
-    const auto outcome = self->audioProcessor.deleteSlotPreset (slot, confirmedName, confirmedFile);
+    const auto outcome = self->audioProcessor.deleteSlotPreset (slot, confirmedName, confirmedFile, confirmedIdentity);
 
     if (outcome.result == PresetDeleteResult::deleted)
     {
@@ -183,8 +205,8 @@ void VortaneAudioProcessorEditor::handleDeletePresetResult (SafePointer<VortaneA
 
 void VortaneAudioProcessorEditor::showDeleteOutcome (const PresetDeleteOutcome& outcome)
 {
-    // Another window may have deleted or moved it: show the store as it is now.
-    if (outcome.result == PresetDeleteResult::notFound)
+    // Another window may have deleted, moved or replaced it: show the store as it is now.
+    if (outcome.result == PresetDeleteResult::notFound || outcome.result == PresetDeleteResult::changed)
         refreshPresetList();
 
     if (outcome.hasMessage())

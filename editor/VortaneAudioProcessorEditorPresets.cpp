@@ -108,13 +108,15 @@ void VortaneAudioProcessorEditor::stepPreset (int direction)
 
     const auto slot = audioProcessor.getActiveSlot();
     const auto slotName = slotPresetName (slot);
-    const auto from = unloadedStep.slot == slot && unloadedStep.slotName == slotName ? unloadedStep.path : slotName;
+    const auto goesOnPastIt = unloadedStep.slot == slot && unloadedStep.slotName == slotName
+                           && unloadedStep.direction == direction;
+    const auto from = goesOnPastIt ? unloadedStep.path : slotName;
     const auto path = presetList[(size_t) PresetLibrary::stepPresetIndex (presetList, from, direction)].path;
 
     unloadedStep = {};
 
     if (! loadPresetEntry (path))
-        unloadedStep = { slot, slotPresetName (slot), path };
+        unloadedStep = { slot, slotPresetName (slot), path, direction };
 }
 
 bool VortaneAudioProcessorEditor::isListedPreset (const juce::String& path) const

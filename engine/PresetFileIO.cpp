@@ -118,6 +118,61 @@ PresetFileIO::WriteResult PresetFileIO::writeWholeFile (const juce::File& file, 
     return WriteResult::written;
 }
 
+bool PresetFileIO::FileIdentity::operator== (const FileIdentity& other) const noexcept
+{
+    return known == other.known && device == other.device && fileNumber == other.fileNumber
+        && size == other.size && modifiedNs == other.modifiedNs && changedNs == other.changedNs;
+}
+
+PresetFileIO::FileIdentity PresetFileIO::identityOf (const juce::File& file)
+{
+    FileIdentity identity;
+
+    if (file == juce::File())
+        return identity;
+
+   #if JUCE_WINDOWS
+    if (! file.existsAsFile())
+        return identity;
+
+    identity.known = true;
+    identity.size = file.getSize();
+    identity.modifiedNs = file.getLastModificationTime().toMilliseconds() * 1000000;
+    identity.changedNs = file.getCreationTime().toMilliseconds() * 1000000;
+   #else
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return identity;
+
+    constexpr juce::int64 nsPerSecond = 1000000000;
+    identity.known = true;
+    identity.device = (juce::uint64) info.st_dev;
+    identity.fileNumber = (juce::uint64) info.st_ino;
+    identity.size = (juce::int64) info.st_size;
+   #if JUCE_MAC || JUCE_IOS
+    const auto& modified = info.st_mtimespec;
+    const auto& changed = info.st_ctimespec;
+   #else
+    const auto& modified = info.st_mtim;
+    const auto& changed = info.st_ctim;
+   #endif
+    identity.modifiedNs = (juce::int64) modified.tv_sec * nsPerSecond + modified.tv_nsec;
+    identity.changedNs = (juce::int64) changed.tv_sec * nsPerSecond + changed.tv_nsec;
+   #endif
+
+    return identity;
+}
+
+PresetFileIO::RemoveResult PresetFileIO::removeIfUnchanged (const juce::File& file, const FileIdentity& expected)
+{
+    // Read again just before the removal: what was checked earlier may have been replaced since.
+    if (! expected.known || identityOf (file) != expected)
+        return RemoveResult::changed;
+
+    return file.deleteFile() && ! file.exists() ? RemoveResult::removed : RemoveResult::failed;
+}
+
 juce::File PresetFileIO::temporaryFileBeside (const juce::File& target)
 {
     const auto folder = target.getParentDirectory();

@@ -25,6 +25,35 @@ namespace PresetFileIO
         it back. `written` only when the file now holds the bytes and nothing else. */
     WriteResult writeWholeFile (const juce::File& file, const void* data, size_t numBytes);
 
+    /** What tells a file from one that later takes its place under the same name: a save renames
+        a whole new file over the old one, and a rename moves another onto it, both keeping the
+        path. Where the system gives them: the device and the file number, with the size and the
+        times of the last change of contents and of the entry in nanoseconds; elsewhere the size
+        and the times of creation and of the last change. `known` is false for no file. */
+    struct FileIdentity
+    {
+        bool known = false;
+        juce::uint64 device = 0, fileNumber = 0;
+        juce::int64 size = 0, modifiedNs = 0, changedNs = 0;
+
+        bool operator== (const FileIdentity& other) const noexcept;
+        bool operator!= (const FileIdentity& other) const noexcept  { return ! operator== (other); }
+    };
+
+    /** The identity of the file (a link is followed), unknown when there is none. */
+    FileIdentity identityOf (const juce::File& file);
+
+    enum class RemoveResult
+    {
+        removed,
+        changed,   // the file at that path is no longer the one expected: it stays
+        failed     // the file system kept it
+    };
+
+    /** Removes the file only while it is still the one `expected` describes, checked at the last
+        moment before the removal. */
+    RemoveResult removeIfUnchanged (const juce::File& file, const FileIdentity& expected);
+
     /** How the name of a save's temporary file ends: never ".qel", so that it is never a preset. */
     inline constexpr const char* temporaryFileSuffix = ".tmp";
 

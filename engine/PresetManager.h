@@ -53,6 +53,7 @@ enum class PresetDeleteResult
     noName,          // the name is empty
     factoryPreset,   // factory presets are never deleted
     notFound,        // the name stands for no preset file in the store
+    changed,         // the file was replaced or rewritten after the user was asked: it stays
     failed           // the file system kept the file
 };
 
@@ -147,10 +148,13 @@ public:
 
     /** The file a preset name stands for; it need not exist. Of the files a name may spell, the
         first that exists is taken: the name as listed with a ".QEL" of another case, the name with
-        ".qel" added ("User/Kick.qel" is the file "Kick.qel.qel"), the name itself where it ends in
-        ".qel", then the name typed with its extension; a name without "/" looks in the root, the
-        user folder and the factory folder in turn. A name that leads outside the preset root
-        gives an empty File. */
+        ".qel" added ("User/Kick.qel" is the file "Kick.qel.qel"), and the name itself where it ends
+        in ".qel" and the file is not the one its name without the extension leads to ("User/Kick
+        .qel"). A name typed with its extension never leads to the plain preset ("User/Kick.qel" to
+        "Kick.qel"): when its own file has gone it stands for none, and the file returned is one
+        that does not exist. A short name, without "/", is resolved as earlier versions did: it
+        looks in the root, the user folder and the factory folder in turn, and may be typed with
+        its extension. A name that leads outside the preset root gives an empty File. */
     juce::File resolvePresetFile (const juce::String& name) const;
 
     /** The cleaned name, or an empty text with error set. */
@@ -162,6 +166,19 @@ public:
     /** Saves `state` (the live state when it is not a valid tree) as a user preset; refuses names
         outside the user folder. */
     PresetSaveResult savePresetByName (const juce::String& name, const juce::ValueTree& state = {});
+
+    /** Saves `state` (the live state when it is not a valid tree) into this file below the user
+        folder: a user preset's own file, wherever it lies there. Refuses any other file. */
+    PresetSaveResult saveUserPresetFile (const juce::File& target, const juce::ValueTree& state = {});
+
+    /** The file of the user preset of this name, wherever below the user folder it lies ("User/Drums/
+        Kick", "User/Kick .qel"), present or gone; an empty File for a name that leads to no file
+        there (a factory preset, a file in the root). */
+    juce::File userPresetFileOf (const juce::String& name) const;
+
+    /** How the user is shown the user preset in this file: its listed name below the user folder,
+        with its folders ("Drums/Kick", "Kick.qel"); `otherwise` when it is not listed there. */
+    juce::String userPresetNameOf (const juce::File& file, const juce::String& otherwise) const;
 
     /** True when the name is not empty and stands for a file that exists (resolvePresetFile). */
     bool presetFileExists (const juce::String& name) const;
@@ -178,8 +195,12 @@ public:
     PresetDeleteResult checkPresetDelete (const juce::String& name) const;
 
     /** Deletes the file of the preset of this name when checkPresetDelete allows it. With
-        `confirmedFile` given, only while the name still leads to that file: notFound otherwise. */
-    PresetDeleteResult deletePreset (const juce::String& name, const juce::File& confirmedFile = {});
+        `confirmedFile` given, only while the name still leads to that file: notFound otherwise.
+        With `confirmedIdentity` known as well (the file's identity when the user was asked), only
+        while the file is still that one: `changed` when another took its place or it was
+        rewritten meanwhile. */
+    PresetDeleteResult deletePreset (const juce::String& name, const juce::File& confirmedFile = {},
+                                     const PresetFileIO::FileIdentity& confirmedIdentity = {});
 
     /** The file at this path below the folder, the path taken literally: a leading "~" names a
         file, not the home folder. No file when there is no folder. */

@@ -25,8 +25,15 @@ namespace
 
     /** The spellings of a file that a cleaned preset name may stand for, relative to a folder,
         in the order they are tried. Each file the listing names is the first of these that exists
-        for its name; the last is the file of a name that stands for none. */
-    juce::StringArray spellingsOf (const juce::String& name)
+        for its name; for a name with a folder, the first is the file of one that stands for none.
+
+        A name typed with its extension ("User/Kick.qel", "User/Kick.QEL", "User/Kick .qel") has
+        no spelling that reaches the plain preset ("Kick.qel"): the listing gives each of these
+        names to a file of its own, and once that file has gone the name must stand for no file
+        rather than for the plain preset, which the listing names "User/Kick". Only the short names
+        of earlier versions (`withTypedExtension`), which the listing never gives to a file in the
+        user or factory folder, still reach it. */
+    juce::StringArray spellingsOf (const juce::String& name, bool withTypedExtension)
     {
         const auto endsInAnyCase = name.endsWithIgnoreCase (presetExtension);
         const auto endsExactly = name.endsWith (presetExtension);
@@ -40,12 +47,11 @@ namespace
         // "Kick", and "Kick.qel" as the listing names the file "Kick.qel.qel".
         spellings.add (name + presetExtension);
 
-        // "Kick .qel": listed with its extension, because its bare name would be trimmed.
+        // "Kick .qel": listed with its extension, because its name without it would be trimmed.
         if (endsExactly)
             spellings.add (name);
 
-        // Typed with its extension.
-        if (endsInAnyCase)
+        if (withTypedExtension && endsInAnyCase)
             spellings.add (name.dropLastCharacters (4).trim() + presetExtension);
 
         return spellings;
@@ -119,12 +125,28 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
         return {};
 
     const auto cleaned = name.trim().replaceCharacter ('\\', '/');
-    const auto spellings = spellingsOf (cleaned);
 
-    auto existingIn = [&spellings] (const juce::File& folder)
+    // A short name, without a folder, is one of earlier versions' projects or the fallback
+    // "Default": it looks in the root, the user folder and the factory folder, as it always did.
+    const auto isShortName = ! cleaned.containsChar ('/');
+    const auto spellings = spellingsOf (cleaned, isShortName);
+
+    // The name itself, ending in ".qel", stands for its file only where the listing gives the file
+    // that name: "Kick .qel", whose name without the extension would be trimmed. "User/Kick.qel"
+    // is not the plain preset "User/Kick".
+    auto ownedByStem = [this, &cleaned, isShortName] (const juce::String& spelling, const juce::File& file)
+    {
+        if (isShortName || spelling != cleaned || ! cleaned.endsWith (presetExtension))
+            return false;
+
+        const auto stem = cleaned.dropLastCharacters (4);
+        return stem == stem.trim() && resolvePresetFile (stem) == file;
+    };
+
+    auto existingIn = [&spellings, &ownedByStem] (const juce::File& folder)
     {
         for (const auto& spelling : spellings)
-            if (const auto file = childOf (folder, spelling); file.existsAsFile())
+            if (const auto file = childOf (folder, spelling); file.existsAsFile() && ! ownedByStem (spelling, file))
                 return file;
 
         return juce::File();
@@ -132,7 +154,7 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
 
     juce::File result;
 
-    if (! cleaned.containsChar ('/'))
+    if (isShortName)
     {
         // A file lying in the root itself is listed under this bare name, so it comes first.
         for (const auto* folder : { &presetRoot, &userDir, &factoryDir })
@@ -146,8 +168,9 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
     {
         result = existingIn (presetRoot);
 
+        // The name's own file, which no other preset's name leads to.
         if (result == juce::File())
-            result = childOf (presetRoot, spellings[spellings.size() - 1]);
+            result = childOf (presetRoot, spellings[0]);
     }
 
     // Names arrive from host state and may be anything: none may reach outside the store.
@@ -240,8 +263,11 @@ PresetSaveResult PresetManager::savePresetByName (const juce::String& name, cons
     if (PresetLibrary::isFactoryPreset (trimmed))
         return { PresetSaveCode::invalidName, "Cannot save into Factory." };
 
-    const auto target = getUserPresetFile (trimmed);
+    return saveUserPresetFile (getUserPresetFile (trimmed), state);
+}
 
+PresetSaveResult PresetManager::saveUserPresetFile (const juce::File& target, const juce::ValueTree& state)
+{
     // "../x" or an absolute path would write outside the user folder.
     if (target != juce::File() && ! target.isAChildOf (userDir))
         return { PresetSaveCode::invalidName, invalidNameText };
@@ -255,6 +281,22 @@ PresetSaveResult PresetManager::savePresetByName (const juce::String& name, cons
         return { PresetSaveCode::notCommitted, "Preset file missing after save." };
 
     return {};
+}
+
+juce::File PresetManager::userPresetFileOf (const juce::String& name) const
+{
+    if (PresetLibrary::isFactoryPreset (name) || name.trim().endsWithChar ('/'))
+        return {};
+
+    const auto file = resolvePresetFile (name);
+    return file.isAChildOf (userDir) && ! file.isDirectory() ? file : juce::File();
+}
+
+juce::String PresetManager::userPresetNameOf (const juce::File& file, const juce::String& otherwise) const
+{
+    const auto listed = listedNameOf (file);
+    return listed.startsWith (PresetLibrary::userPrefix) ? listed.substring (juce::String (PresetLibrary::userPrefix).length())
+                                                         : otherwise;
 }
 
 bool PresetManager::presetFileExists (const juce::String& name) const
@@ -296,7 +338,8 @@ PresetDeleteResult PresetManager::checkPresetDelete (const juce::String& name) c
     return PresetDeleteResult::deleted;
 }
 
-PresetDeleteResult PresetManager::deletePreset (const juce::String& name, const juce::File& confirmedFile)
+PresetDeleteResult PresetManager::deletePreset (const juce::String& name, const juce::File& confirmedFile,
+                                                const PresetFileIO::FileIdentity& confirmedIdentity)
 {
     const auto allowed = checkPresetDelete (name);
 
@@ -308,6 +351,17 @@ PresetDeleteResult PresetManager::deletePreset (const juce::String& name, const 
     // A file that came meanwhile may have taken the name over: the user confirmed the other.
     if (confirmedFile != juce::File() && file != confirmedFile)
         return PresetDeleteResult::notFound;
+
+    // A save renames a new file over the old one and keeps the path: only the file itself tells.
+    if (confirmedIdentity.known)
+    {
+        switch (PresetFileIO::removeIfUnchanged (file, confirmedIdentity))
+        {
+            case PresetFileIO::RemoveResult::removed: return PresetDeleteResult::deleted;
+            case PresetFileIO::RemoveResult::changed: return PresetDeleteResult::changed;
+            case PresetFileIO::RemoveResult::failed:  return PresetDeleteResult::failed;
+        }
+    }
 
     return file.deleteFile() && ! file.exists() ? PresetDeleteResult::deleted : PresetDeleteResult::failed;
 }

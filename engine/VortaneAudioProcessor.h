@@ -131,8 +131,11 @@ public:
         user preset `name` (validated already), names the slot after it and takes the slot's baseline
         from `settings`. Loads nothing: a slot that holds other values by now shows as modified. The
         other slot, when it holds the preset that the save replaced, takes the same baseline and
-        likewise shows as modified where what it holds differs. */
-    PresetSaveOutcome saveSlotAsPreset (int slot, const juce::String& name, const juce::ValueTree& settings);
+        likewise shows as modified where what it holds differs. With `target` given, the preset is
+        written into that file below the user folder (a preset's own file, which the name need not
+        lead to) instead of the file the name leads to. */
+    PresetSaveOutcome saveSlotAsPreset (int slot, const juce::String& name, const juce::ValueTree& settings,
+                                        const juce::File& target = {});
 
     /** Whether the slot's preset may be deleted: result `deleted` when it may, else why not, with the message. */
     PresetDeleteOutcome checkSlotPresetDelete (int slot);
@@ -140,8 +143,9 @@ public:
     /** Deletes the preset `name`, which the slot held when the user was asked; every slot that still
         holds it takes the default preset, and nothing else changes. With `confirmedFile` (the file
         the name led to when the user was asked) given, nothing is deleted unless the name still
-        leads there. */
-    PresetDeleteOutcome deleteSlotPreset (int slot, const juce::String& name, const juce::File& confirmedFile = {});
+        leads there; with its identity then known as well, unless it is still that very file. */
+    PresetDeleteOutcome deleteSlotPreset (int slot, const juce::String& name, const juce::File& confirmedFile = {},
+                                          const PresetFileIO::FileIdentity& confirmedIdentity = {});
 
     /** The baseline of a slot holding this parameter state: each compared parameter's stored value
         normalised and clamped to 0..1, 0 where it is not a finite number, the default where the

@@ -31,6 +31,10 @@ namespace
             case PresetDeleteResult::noName:        outcome.message = "No preset selected. Select a preset to delete."; break;
             case PresetDeleteResult::factoryPreset: outcome.message = "Factory presets cannot be deleted."; break;
             case PresetDeleteResult::notFound:      outcome.message = notFoundText (name); break;
+            case PresetDeleteResult::changed:
+                outcome.message = quoted (name) + " was changed by another window or program after you were asked, "
+                                  "so it has not been deleted.";
+                break;
             case PresetDeleteResult::failed:        outcome.message = quoted (name) + " could not be deleted."; break;
         }
 
@@ -142,7 +146,8 @@ PresetLoadOutcome VortaneAudioProcessor::loadPresetIntoSlot (int slot, const juc
     return { PresetLoadResult::loaded, toLoad, {}, {} };
 }
 
-PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce::String& name, const juce::ValueTree& settings)
+PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce::String& name, const juce::ValueTree& settings,
+                                                           const juce::File& targetFile)
 {
     slot = clampSlot (slot);
     const auto trimmed = name.trim();
@@ -156,7 +161,8 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
     // What is written is what the baseline is taken from, so a state that is no tree is replaced
     // by the live one before either happens.
     const auto state = settings.isValid() ? settings : valueTreeState.copyState();
-    const auto saved = presetManager->savePresetByName (trimmed, state);
+    const auto saved = targetFile != juce::File() ? presetManager->saveUserPresetFile (targetFile, state)
+                                                  : presetManager->savePresetByName (trimmed, state);
 
     if (! saved.succeeded())
     {
@@ -165,7 +171,7 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
     }
 
     const StateLoadGate::Turn turn (loadGate);
-    const auto target = presetManager->getUserPresetFile (trimmed);
+    const auto target = targetFile != juce::File() ? targetFile : presetManager->getUserPresetFile (trimmed);
     const auto baseline = baselineFromState (state);
 
     // The slot takes the name the listing gives the file, which leads back to it alone.
@@ -215,7 +221,8 @@ PresetDeleteOutcome VortaneAudioProcessor::checkSlotPresetDelete (int slot)
     return describeDelete (presetManager->checkPresetDelete (name), name);
 }
 
-PresetDeleteOutcome VortaneAudioProcessor::deleteSlotPreset (int slot, const juce::String& name, const juce::File& confirmedFile)
+PresetDeleteOutcome VortaneAudioProcessor::deleteSlotPreset (int slot, const juce::String& name, const juce::File& confirmedFile,
+                                                             const PresetFileIO::FileIdentity& confirmedIdentity)
 {
     slot = clampSlot (slot);
 
@@ -232,7 +239,7 @@ PresetDeleteOutcome VortaneAudioProcessor::deleteSlotPreset (int slot, const juc
         if (file != juce::File() && presetManager->resolvePresetFile (slotName (s)) == file)
             holders.push_back (s);
 
-    const auto result = presetManager->deletePreset (name, file);
+    const auto result = presetManager->deletePreset (name, file, confirmedIdentity);
 
     if (result == PresetDeleteResult::deleted)
         for (const auto s : holders)

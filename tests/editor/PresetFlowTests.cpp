@@ -2,6 +2,7 @@
 
 #include "editor/MenuTestSupport.h"
 
+#include <cstdio>
 #include <functional>
 
 using namespace editortest;
@@ -527,4 +528,137 @@ TEST_F (PresetFlows, aUserFolderThatCannotBeMadeShowsPresetFolderError)
 
     userFolder.deleteFile();
     userFolder.createDirectory();
+}
+
+TEST_F (PresetFlows, aDeleteConfirmedAfterAnotherWindowReplacedThePresetKeepsTheNewOne)
+{
+    // While "Delete?" is open, another window puts a new preset in the place of "Kick": a save
+    // renames a whole new file over it, or another preset is renamed onto its name.
+    struct Case
+    {
+        const char* what;
+        std::function<void()> replace;
+    };
+
+    const auto glue = [this] { return presets().readPresetFile (factoryFile ("Glue Factory")); };
+
+    const std::vector<Case> cases {
+        { "a save over it", [this, glue] { ASSERT_EQ (presets().savePresetByName ("Kick", glue()).code, 0); } },
+        { "another preset renamed onto its name", [this, glue]
+          {
+              ASSERT_EQ (presets().savePresetByName ("Snare", glue()).code, 0);
+              ASSERT_EQ (::rename (userFile ("Snare").getFullPathName().toRawUTF8(), userFile ("Kick").getFullPathName().toRawUTF8()), 0);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        makeUserPreset ("Kick");
+        setPlain ("vedoPedalVedo", 77.0f);
+        askToDelete();
+
+        c.replace();
+        juce::MemoryBlock fresh;
+        ASSERT_TRUE (userFile ("Kick").loadFileAsData (fresh));
+        answer (true);
+
+        const auto shown = shownMessage (*editor);
+        EXPECT_EQ (shown.title, "Delete Preset");
+        EXPECT_EQ (shown.message, "\"User/Kick\" was changed by another window or program after you were asked, "
+                                  "so it has not been deleted.");
+        EXPECT_EQ (shown.buttons, juce::StringArray ("OK"));
+        answer (true);
+
+        juce::MemoryBlock after;
+        EXPECT_TRUE (userFile ("Kick").loadFileAsData (after));
+        EXPECT_EQ (after, fresh);
+        EXPECT_EQ (slotName (0), "User/Kick");
+        EXPECT_NEAR (plain ("vedoPedalVedo"), 77.0f, 1.0e-3f);
+        EXPECT_EQ (inside (*editor).dialogCount(), 0);
+    }
+}
+
+TEST_F (PresetFlows, aSaveUnderTheOfferedNameWritesBackToTheLoadedPresetsOwnFile)
+{
+    // Presets whose names the dialog offers alike: each file holds its own Sensitivity.
+    const std::vector<std::pair<juce::String, float>> store {
+        { "Kick.qel", 1.1f }, { "Drums/Kick.qel", 2.2f }, { "Kick.qel.qel", 9.5f }, { "Kick .qel", 4.4f } };
+
+    struct Case
+    {
+        juce::String loaded, typed;   // typed empty: the offered name, as it stands
+        juce::String question;        // empty: none is asked
+        juce::String written, slot;
+    };
+
+    const Case cases[] {
+        { "User/Drums/Kick", {},       "\"Drums/Kick\" already exists. Overwrite it?", "Drums/Kick.qel", "User/Drums/Kick" },
+        { "User/Kick.qel",   {},       "\"Kick.qel\" already exists. Overwrite it?",   "Kick.qel.qel",   "User/Kick.qel" },
+        { "User/Kick .qel",  {},       "\"Kick .qel\" already exists. Overwrite it?",  "Kick .qel",      "User/Kick .qel" },
+        { "User/Kick",       {},       "\"Kick\" already exists. Overwrite it?",       "Kick.qel",       "User/Kick" },
+        // Another name goes where it leads, whatever is loaded.
+        { "User/Kick.qel",   "Kick",   "\"Kick\" already exists. Overwrite it?",       "Kick.qel",       "User/Kick" },
+        { "User/Drums/Kick", "Snare",  {},                                             "Snare.qel",      "User/Snare" },
+    };
+
+    const auto sensitivityIn = [] (const juce::File& file)
+    {
+        const auto xml = juce::parseXML (file);
+        auto* param = xml != nullptr ? xml->getChildByAttribute ("id", "vedoPedalSensitivity") : nullptr;
+        return param != nullptr ? (float) param->getDoubleAttribute ("value") : -1.0f;
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.loaded + " saved as " + (c.typed.isEmpty() ? "the offered name" : c.typed));
+        const auto user = presets().getUserFolder();
+        user.deleteRecursively();
+        ASSERT_TRUE (user.createDirectory().wasOk());
+
+        for (const auto& [path, sensitivity] : store)
+        {
+            setPlain ("vedoPedalSensitivity", sensitivity);
+            ASSERT_TRUE (user.getChildFile (path).getParentDirectory().createDirectory().wasOk());
+            ASSERT_EQ (presets().savePresetFile (user.getChildFile (path)).code, 0) << path;
+        }
+
+        editor->refreshPresetList();
+        editor->loadPresetEntry (c.loaded);
+        ASSERT_EQ (activeSlotName(), c.loaded);
+        setPlain ("vedoPedalSensitivity", 7.0f);
+
+        editor->showSavePresetDialog();
+        settle (5);
+        auto* dialog = topTextInput (*editor);
+        ASSERT_NE (dialog, nullptr);
+
+        if (c.typed.isNotEmpty())
+            typeInto (dialog->textEditor, c.typed);
+
+        dialog->textEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+        settle();
+
+        if (c.question.isNotEmpty())
+        {
+            const auto shown = shownMessage (*editor);
+            EXPECT_EQ (shown.title, "Overwrite Preset");
+            EXPECT_EQ (shown.message, c.question);
+            answer (true);
+        }
+
+        EXPECT_EQ (inside (*editor).dialogCount(), 0);
+        EXPECT_EQ (slotName (0), c.slot);
+
+        // The file named takes the new value; no other preset changes.
+        EXPECT_NEAR (sensitivityIn (user.getChildFile (c.written)), 7.0f, 1.0e-3f);
+
+        for (const auto& [path, sensitivity] : store)
+        {
+            if (path == c.written)
+                continue;
+
+            EXPECT_NEAR (sensitivityIn (user.getChildFile (path)), sensitivity, 1.0e-3f) << path;
+        }
+    }
 }

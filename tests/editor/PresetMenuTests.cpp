@@ -108,7 +108,10 @@ TEST_F (PresetMenu, deleteIsEnabledOnlyForAPresetThatItWillDelete)
 
     const std::vector<std::pair<juce::String, bool>> cases {
         { "Factory/Default", false }, { "FACTORY/Glue Factory", false }, { "Glue Factory", false },
-        { "User/Kick", true }, { "Loose", true }, { "Mixing/Bus Glue", true }, { "User/Gone", false } };
+        { "User/Kick", true }, { "Loose", true }, { "Mixing/Bus Glue", true }, { "User/Gone", false },
+        // Names of files of their own ("Kick.qel.qel", "Kick.QEL", "Kick .qel"), which have gone:
+        // no delete of the preset "Kick" under them.
+        { "User/Kick.qel", false }, { "User/Kick.QEL", false }, { "User/Kick .qel", false } };
 
     for (const auto& [name, enabled] : cases)
     {

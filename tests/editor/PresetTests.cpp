@@ -593,6 +593,35 @@ TEST_F (PresetsThatDoNotLoad, aStepOntoAPresetThatDoesNotLoadSaysSoAndTheNextSte
     }
 }
 
+TEST_F (PresetsThatDoNotLoad, aStepTheOtherWayAfterAFailedStepGoesOnFromThePresetOnDisplay)
+{
+    // The list: the five factory presets, then "User/Aaa" (damaged) and "User/Bbb".
+    struct Case { int failedStep; const char* from; const char* next; };
+    const Case cases[] {
+        { -1, "User/Bbb",                "Factory/Default" },
+        { +1, "Factory/Whisper Smasher", "Factory/Punchy Pancakes" },
+    };
+
+    const auto bad = root().getChildFile ("User/Aaa.qel");
+    ASSERT_TRUE (bad.replaceWithText ("<VORTANEParamsV1"));
+    writePreset ("User/Bbb.qel");
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.failedStep > 0 ? "> failed, then <" : "< failed, then >");
+        editAfterLoading (c.from);
+
+        editor->stepPreset (c.failedStep);
+        expectOneMessage ("\"User/Aaa\" could not be loaded. The file is not a readable preset.");
+        ASSERT_EQ (processorSlotName (0), c.from);
+
+        // Not a reload of the preset on display, which would drop the edit: the one beyond it.
+        editor->stepPreset (-c.failedStep);
+        EXPECT_EQ (processorSlotName (0), c.next);
+        EXPECT_EQ (inside (*editor).dialogCount(), 0);
+    }
+}
+
 TEST_F (Presets, theMenuAndTheStepsShowWhatAnotherStoreSavedOrDeletedMeanwhile)
 {
     // Another instance, on the same store.

@@ -258,10 +258,11 @@ TEST (PresetLibrary, theStoreJudgesWhatExistsByItsFiles)
     ASSERT_TRUE (root.getChildFile ("User/Folder.qel").createDirectory());
     ASSERT_TRUE (root.getParentDirectory().getChildFile ("Outside.qel").replaceWithText ("<x/>"));
 
-    for (auto* name : { "User/Kick", "Kick", "User/Kick.QEL", " User\\Kick ", "Factory/Glue Factory", "Glue Factory", "Factory/Default" })
+    for (auto* name : { "User/Kick", "Kick", "Kick.QEL", " User\\Kick ", "Factory/Glue Factory", "Glue Factory", "Factory/Default" })
         EXPECT_TRUE (store.manager->presetFileExists (name)) << name;
 
-    for (auto* name : { "", "User/Gone", "User/Folder", "../Outside", "User/../../Outside" })
+    // "User/Kick.QEL" is the name of a file "Kick.QEL" or "Kick.QEL.qel", never of the preset "Kick".
+    for (auto* name : { "", "User/Gone", "User/Folder", "../Outside", "User/../../Outside", "User/Kick.QEL", "User/Kick.qel" })
         EXPECT_FALSE (store.manager->presetFileExists (name)) << name;
 
     EXPECT_EQ (store.manager->presetToLoad ("User/Gone"), "Factory/Default");

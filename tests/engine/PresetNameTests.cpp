@@ -117,7 +117,9 @@ TEST (PresetNames, resolvingNames)
         { "Nowhere",                   user.getChildFile ("Nowhere.qel") },
         { "Factory/Default",           factory.getChildFile ("Default.qel") },
         { "User/Mine",                 user.getChildFile ("Mine.qel") },
-        { "User/Mine.QEL",             user.getChildFile ("Mine.qel") },
+        // Typed with the extension, a name with a folder stands for a file of its own, here none.
+        { "User/Mine.QEL",             user.getChildFile ("Mine.QEL") },
+        { "User/Mine.qel",             user.getChildFile ("Mine.qel.qel") },
         { "User\\Mine",                user.getChildFile ("Mine.qel") },
         { "User/Sub/Loud.QEL",         user.getChildFile ("Sub/Loud.QEL") },
         { "User/Sub/../Mine",          user.getChildFile ("Mine.qel") },

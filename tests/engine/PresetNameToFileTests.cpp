@@ -8,6 +8,7 @@
 #include "engine/VortaneAudioProcessor.h"
 
 #include <chrono>
+#include <cstdio>
 #include <fcntl.h>
 #include <future>
 #include <sys/stat.h>
@@ -148,27 +149,133 @@ TEST (PresetNameToFile, aNameTypedWithTheExtensionIsSavedListedAndLoadedUnderIts
     ASSERT_TRUE (store.manager->loadPresetFile (store.manager->resolvePresetFile ("User/Kick.qel")));
     EXPECT_NEAR (store.get (ParamIds::pedalSensitivity), 9.5f, 1.0e-3f);
 
-    // Names from projects of earlier versions, typed with the extension, still find their file.
+    // Once its own file has gone, the name stands for none, not for the preset "Kick"; a short
+    // name of an earlier version's project, typed with the extension, still finds it.
     user.getChildFile ("Kick.qel.qel").deleteFile();
-    EXPECT_EQ (store.manager->resolvePresetFile ("User/Kick.qel"), user.getChildFile ("Kick.qel"));
-    EXPECT_EQ (store.manager->resolvePresetFile ("User/Kick.QEL"), user.getChildFile ("Kick.qel"));
+    EXPECT_FALSE (store.manager->resolvePresetFile ("User/Kick.qel").exists());
+    EXPECT_EQ (store.manager->resolvePresetFile ("Kick.qel"), user.getChildFile ("Kick.qel"));
 }
 
-TEST (PresetNameToFile, aDeleteConfirmedForOneFileRemovesNoOtherThatTookTheNameMeanwhile)
+TEST (PresetNameToFile, aNameWhoseFileHasGoneStandsForNoOtherFile)
 {
+    // Stores of files whose names differ only in how the extension is spelt. Each file in turn is
+    // removed, as another window or a file manager would; its name then leads nowhere, and a
+    // delete of it removes nothing.
+    const std::vector<juce::StringArray> stores {
+        { "User/Kick.qel", "User/Kick.qel.qel" },
+        { "User/Kick.qel", "User/Kick.QEL" },
+        { "User/Kick.qel", "User/Kick .qel" },
+        { "User/Drums/Kick.qel", "User/Drums/Kick.qel.qel", "User/Drums/Kick .qel", "User/Drums/Kick.QEL" },
+    };
+
+    for (const auto& paths : stores)
+    {
+        for (const auto& removed : paths)
+        {
+            SCOPED_TRACE (paths.joinIntoString (" + ") + ", without " + removed);
+            Store store;
+            SpellingCase files { "", {}, {} };
+
+            for (const auto& path : paths)
+                files.files.push_back ({ path, 1.0f + (float) files.files.size() });
+
+            writeCase (store, files);
+            ASSERT_FALSE (testing::Test::HasFatalFailure());
+            const auto root = store.manager->getPresetRoot();
+            std::map<juce::String, juce::String> nameOf;
+
+            for (const auto& path : paths)
+            {
+                nameOf[path] = store.manager->listedNameOf (root.getChildFile (path));
+                ASSERT_TRUE (nameOf[path].isNotEmpty()) << path;
+            }
+
+            ASSERT_TRUE (root.getChildFile (removed).deleteFile());
+            const auto name = nameOf[removed];
+            const auto before = presetFilesBelow (root);
+
+            EXPECT_FALSE (store.manager->presetFileExists (name)) << name << " leads to " << store.manager->resolvePresetFile (name).getFullPathName();
+            EXPECT_FALSE (store.manager->resolvePresetFile (name).exists()) << name;
+            EXPECT_EQ (store.manager->checkPresetDelete (name), PresetDeleteResult::notFound) << name;
+            EXPECT_EQ (store.manager->deletePreset (name), PresetDeleteResult::notFound) << name;
+            EXPECT_EQ (presetFilesBelow (root), before);
+
+            for (const auto& path : paths)
+            {
+                if (path == removed)
+                    continue;
+
+                EXPECT_EQ (store.manager->resolvePresetFile (nameOf[path]), root.getChildFile (path)) << nameOf[path];
+            }
+        }
+    }
+}
+
+TEST (PresetNameToFile, aDeleteConfirmedBeforeAnotherFileTookThePlaceRemovesNothing)
+{
+    // The user is asked about "User/Kick .qel"; before the answer, another window puts a fresh
+    // preset where it was, or in the place the name leads to.
+    struct Case
+    {
+        const char* what;
+        std::function<void (Store&)> replace;
+        juce::String freshFile;
+        PresetDeleteResult result;
+    };
+
+    const auto glue = [] (Store& store) { return store.manager->readPresetFile (store.manager->getFactoryFolder().getChildFile ("Glue Factory.qel")); };
+
+    const Case cases[] {
+        { "a save renamed over it",
+          [glue] (Store& s) { ASSERT_EQ (s.manager->savePresetFile (s.manager->getUserFolder().getChildFile ("Kick .qel"), glue (s)).code, 0); },
+          "Kick .qel", PresetDeleteResult::changed },
+        { "another preset renamed onto its name",
+          [glue] (Store& s)
+          {
+              const auto user = s.manager->getUserFolder();
+              ASSERT_EQ (s.manager->savePresetFile (user.getChildFile ("Snare.qel"), glue (s)).code, 0);
+              ASSERT_EQ (::rename (user.getChildFile ("Snare.qel").getFullPathName().toRawUTF8(),
+                                   user.getChildFile ("Kick .qel").getFullPathName().toRawUTF8()), 0);
+          },
+          "Kick .qel", PresetDeleteResult::changed },
+        { "a save of a file that the name now leads to",
+          [glue] (Store& s) { ASSERT_EQ (s.manager->savePresetByName ("Kick .qel", glue (s)).code, 0); },
+          "Kick .qel.qel", PresetDeleteResult::notFound },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        Store store;
+        store.writeAllFactoryPresets();
+        const auto user = store.manager->getUserFolder();
+        ASSERT_TRUE (user.getChildFile ("Kick.qel").replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
+        ASSERT_TRUE (user.getChildFile ("Kick .qel").replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
+
+        const juce::String name ("User/Kick .qel");
+        const auto asked = store.manager->resolvePresetFile (name);
+        ASSERT_EQ (asked, user.getChildFile ("Kick .qel"));
+        const auto identity = PresetFileIO::identityOf (asked);
+
+        c.replace (store);
+        const auto fresh = user.getChildFile (c.freshFile);
+        juce::MemoryBlock freshBytes;
+        ASSERT_TRUE (fresh.loadFileAsData (freshBytes));
+
+        EXPECT_EQ (store.manager->deletePreset (name, asked, identity), c.result);
+
+        juce::MemoryBlock after;
+        EXPECT_TRUE (fresh.loadFileAsData (after));
+        EXPECT_EQ (after, freshBytes) << "the fresh preset stays as it was saved";
+        EXPECT_TRUE (user.getChildFile ("Kick.qel").existsAsFile());
+    }
+
+    // Unchanged, it goes.
     Store store;
-    const auto user = store.manager->getUserFolder();
-    ASSERT_TRUE (user.getChildFile ("Kick.qel").replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
-
-    // A project of an earlier version named it with its extension; then a save of "Kick.qel"
-    // wrote the file that name now stands for.
-    const auto asked = store.manager->resolvePresetFile ("User/Kick.qel");
-    ASSERT_EQ (asked, user.getChildFile ("Kick.qel"));
-    ASSERT_EQ (store.manager->savePresetByName ("Kick.qel").code, 0);
-
-    EXPECT_EQ (store.manager->deletePreset ("User/Kick.qel", asked), PresetDeleteResult::notFound);
-    EXPECT_TRUE (user.getChildFile ("Kick.qel").existsAsFile());
-    EXPECT_TRUE (user.getChildFile ("Kick.qel.qel").existsAsFile());
+    const auto kick = store.manager->getUserFolder().getChildFile ("Kick.qel");
+    ASSERT_TRUE (kick.replaceWithText (PresetManager::getFactoryPresetXml ("Default.qel")));
+    EXPECT_EQ (store.manager->deletePreset ("User/Kick", kick, PresetFileIO::identityOf (kick)), PresetDeleteResult::deleted);
+    EXPECT_FALSE (kick.exists());
 }
 
 //==================================================================================================
@@ -216,7 +323,6 @@ TEST (PresetNameToFile, theOtherSlotIsRebasedOrResetOnlyWhenItHoldsTheVeryFile)
     struct Case { const char* what; juce::String otherHolds, saved; bool sameFile; };
     const Case cases[] {
         { "the same file",                   "RvCaps",     "RvCaps",     true },
-        { "the same file, typed with .qel",  "RvCaps.qel", "RvCaps",     true },
         { "capitals that name another",      "RvCaps.QEL", "RvCaps",     false },
         { "letter case that names another",  "rvcaps",     "RvCaps",     false },
         { "the extension as part of a name", "RvCaps",     "RvCaps.qel", false },

@@ -20,6 +20,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -871,4 +872,135 @@ TEST (HostMenus, aNameTypedWithTheExtensionSavesAPresetThatPlaysItsOwnValuesAndI
 
     ASSERT_TRUE (pumpUntil ([&] { return ! typed.exists(); })) << "the answer deleted nothing";
     EXPECT_TRUE (kick.existsAsFile()) << "the delete removed another preset";
+}
+
+TEST (HostMenus, aDeleteConfirmedAfterAnotherWindowPutANewPresetInItsPlaceKeepsTheNewOne)
+{
+    // While "Delete?" is open, another instance saves "Kick" (a new file renamed over the old one),
+    // or another preset is renamed onto its name. Return then answers the question.
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File& user)> replace;
+    };
+
+    const Case cases[] {
+        { "a save from another instance", [] (const juce::File&)
+          {
+              VortaneAudioProcessor other;
+              const auto glue = other.presetManager->readPresetFile (other.presetManager->resolvePresetFile ("Factory/Glue Factory"));
+              ASSERT_EQ (other.presetManager->savePresetByName ("Kick", glue).code, 0);
+          } },
+        { "another preset renamed onto its name", [] (const juce::File& user)
+          {
+              const auto snare = user.getChildFile ("Snare.qel");
+              ASSERT_TRUE (snare.replaceWithText (PresetManager::getFactoryPresetXml ("Glue Factory.qel")));
+              ASSERT_EQ (::rename (snare.getFullPathName().toRawUTF8(), user.getChildFile ("Kick.qel").getFullPathName().toRawUTF8()), 0);
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto user = emptyUserPresetFolder();
+        const auto kick = user.getChildFile ("Kick.qel");
+        const juce::ScopeGuard removeKick { [kick] { kick.deleteFile(); } };
+        ASSERT_TRUE (kick.replaceWithText (PresetManager::getFactoryPresetXml ("Whisper Smasher.qel")));
+
+        HostedEditor hosted;
+        ASSERT_TRUE (hosted.ready());
+        auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
+
+        hosted.click (presetDisplay);
+        hosted.click (presetMenuRow (userPresetRow));
+        ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick"; }));
+
+        hosted.click (presetDisplay);
+        hosted.click (presetMenuRow (deletePresetRowWithOneUserPreset));
+        testing_support::pumpMessages (300);
+
+        c.replace (user);
+        juce::MemoryBlock fresh;
+        ASSERT_TRUE (kick.loadFileAsData (fresh));
+
+        hosted.input.key (XK_Return);
+        testing_support::pumpMessages (500);
+
+        juce::MemoryBlock after;
+        EXPECT_TRUE (kick.loadFileAsData (after)) << "the new preset was deleted";
+        EXPECT_EQ (after, fresh);
+        EXPECT_EQ (slotA(), "User/Kick");
+
+        hosted.input.key (XK_Return);   // the message that says so
+        testing_support::pumpMessages (200);
+    }
+}
+
+TEST (HostMenus, aSaveUnderTheOfferedNameWritesBackToTheLoadedPresetAndLeavesItsNamesake)
+{
+    // Two presets the dialog offers under names alike, one of them reached with "<" and loaded,
+    // Sensitivity moved, then Save Preset: Return takes the offered name, Return answers Overwrite.
+    struct Case
+    {
+        const char* what;
+        juce::String loaded, written, namesake;
+        const char* loadedSensitivity;
+        const char* namesakeSensitivity;
+        int stepsBack;
+    };
+
+    // The list ends "User/Drums/Kick", "User/Kick", or "User/Kick", "User/Kick.qel".
+    const Case cases[] {
+        { "in a folder",               "User/Drums/Kick", "Drums/Kick.qel", "Kick.qel", "2.2", "1.1", 2 },
+        { "listed with its extension", "User/Kick.qel",   "Kick.qel.qel",   "Kick.qel", "9.5", "5",   1 },
+    };
+
+    constexpr int savePresetRowWithTwoUserPresets = 10;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto user = emptyUserPresetFolder();
+        const juce::ScopeGuard removePresets { [user] { user.getChildFile ("Drums").deleteRecursively(); emptyUserPresetFolder(); } };
+
+        HostedEditor hosted;
+        ASSERT_TRUE (hosted.ready());
+        auto* sensitivity = hosted.parameterNamed ("Sensitivity");
+        ASSERT_NE (sensitivity, nullptr);
+        const auto sensitivityOf = [sensitivity] (const char* text) { return sensitivity->getValueForText (text); };
+        const auto sensitivityIn = [] (const juce::File& file) { return engineValueIn (file.loadFileAsString(), "vedoPedalSensitivity"); };
+
+        const auto write = [&] (const juce::String& path, const char* value)
+        {
+            VortaneAudioProcessor engine;
+            auto* p = engine.valueTreeState.getParameter ("vedoPedalSensitivity");
+            p->setValueNotifyingHost (p->convertTo0to1 (juce::String (value).getFloatValue()));
+            ASSERT_TRUE (user.getChildFile (path).getParentDirectory().createDirectory().wasOk());
+            ASSERT_EQ (engine.presetManager->savePresetFile (user.getChildFile (path)).code, 0);
+        };
+
+        write (c.written, c.loadedSensitivity);
+        write (c.namesake, c.namesakeSensitivity);
+        auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
+
+        // From the default, "<" wraps to the last user preset, then the one before it.
+        for (int i = 0; i < c.stepsBack; ++i)
+            hosted.click (previousPreset);
+        ASSERT_TRUE (pumpUntil ([&] { return slotA() == c.loaded; })) << slotA();
+        ASSERT_NEAR (sensitivity->getValue(), sensitivityOf (c.loadedSensitivity), 1.0e-4f);
+
+        sensitivity->setValueNotifyingHost (sensitivityOf ("9"));
+        hosted.click (presetDisplay);
+        hosted.click (presetMenuRow (savePresetRowWithTwoUserPresets));
+        testing_support::pumpMessages (300);
+        hosted.input.key (XK_Return);
+        testing_support::pumpMessages (300);
+        hosted.input.key (XK_Return);
+
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (sensitivityIn (user.getChildFile (c.written)) - sensitivityOf ("9")) < 1.0e-4f; }))
+            << "the loaded preset was not written";
+        EXPECT_NEAR (sensitivityIn (user.getChildFile (c.namesake)), sensitivityOf (c.namesakeSensitivity), 1.0e-4f)
+            << "the save changed another preset";
+        EXPECT_EQ (slotA(), c.loaded);
+    }
 }
