@@ -35,7 +35,9 @@ void VortaneAudioProcessorEditor::refreshPresetList()
     if (presetManager == nullptr)
         return;
 
-    presetList = PresetLibrary::makePresetList (presetManager->listPresets());
+    // The store reads again only the folders that changed, and keeps the list it built while
+    // nothing did, so a step or the menu can read it every time.
+    presetList = *presetManager->getPresetList();
     presetListLoaded = true;
 }
 

@@ -79,30 +79,12 @@ namespace
 
 juce::StringArray PresetManager::listPresets() const
 {
-    juce::StringArray names;
+    return *listing->read().names;
+}
 
-    if (presetRoot == juce::File())
-        return names;
-
-    // The extension is matched here rather than by the wildcard, whose case sensitivity follows
-    // the file system's: "Kick.QEL" is a preset on every platform. What the saves that died left
-    // behind goes on the way.
-    for (const auto& file : presetRoot.findChildFiles (juce::File::findFiles, true, "*",
-                                                       juce::File::FollowSymlinks::noCycles))
-    {
-        if (file.getFileName().endsWithIgnoreCase (presetExtension))
-        {
-            if (const auto name = listedNameOf (file); name.isNotEmpty())
-                names.add (name);
-        }
-        else if (PresetFileIO::isStaleTemporaryFile (file))
-        {
-            (void) file.deleteFile();
-        }
-    }
-
-    names.sort (true);
-    return names;
+std::shared_ptr<const std::vector<PresetEntry>> PresetManager::getPresetList() const
+{
+    return listing->read().list;
 }
 
 juce::File PresetManager::getUserPresetFile (const juce::String& name) const
@@ -115,16 +97,21 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 
 juce::File PresetManager::resolvePresetFile (const juce::String& name) const
 {
+    return resolvePresetFileAmong (name, [] (const juce::File& file) { return file.existsAsFile(); });
+}
+
+juce::File PresetManager::resolvePresetFileAmong (const juce::String& name, const PresetListing::FileExists& exists) const
+{
     if (presetRoot == juce::File())
         return {};
 
     const auto cleaned = name.trim().replaceCharacter ('\\', '/');
     const auto spellings = spellingsOf (cleaned);
 
-    auto existingIn = [&spellings] (const juce::File& folder)
+    auto existingIn = [&spellings, &exists] (const juce::File& folder)
     {
         for (const auto& spelling : spellings)
-            if (const auto file = childOf (folder, spelling); file.existsAsFile())
+            if (const auto file = childOf (folder, spelling); exists (file))
                 return file;
 
         return juce::File();
@@ -159,13 +146,18 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
 
 juce::String PresetManager::listedNameOf (const juce::File& file) const
 {
+    return listedNameAmong (file, [] (const juce::File& f) { return f.existsAsFile(); });
+}
+
+juce::String PresetManager::listedNameAmong (const juce::File& file, const PresetListing::FileExists& exists) const
+{
     if (presetRoot == juce::File() || ! file.isAChildOf (presetRoot))
         return {};
 
     // Names are trimmed wherever they travel, and "\" is read as a separator: a name that loses
     // either on the way would lead to another file, or to none.
     for (const auto& name : { getPresetName (file), file.getRelativePathFrom (presetRoot).replaceCharacter ('\\', '/') })
-        if (name == name.trim() && resolvePresetFile (name) == file)
+        if (name == name.trim() && resolvePresetFileAmong (name, exists) == file)
             return name;
 
     return {};
