@@ -151,7 +151,26 @@ juce::String PresetManager::listedNameOf (const juce::File& file) const
 
 juce::String PresetManager::listedNameAmong (const juce::File& file, const PresetListing::FileExists& exists) const
 {
-    if (presetRoot == juce::File() || ! file.isAChildOf (presetRoot))
+    if (presetRoot == juce::File())
+        return {};
+
+    // Most presets have a plain name: in a folder, no blank at either end, no "\", and no
+    // extension before their own. Such a name has one spelling, its own file's, and leads back to
+    // it whatever else exists: no need to resolve it.
+    const auto path = file.getFullPathName();
+    const auto rootPath = juce::File::addTrailingSeparator (presetRoot.getFullPathName());
+
+    if (path.startsWith (rootPath) && path.endsWith (presetExtension))
+    {
+        const auto name = path.substring (rootPath.length(), path.length() - 4);
+
+        if (name.containsChar ('/') && ! name.containsChar ('\\') && name == name.trim()
+              && ! name.startsWithChar ('.') && ! name.startsWithChar ('~')
+              && ! name.endsWithIgnoreCase (presetExtension))
+            return name;
+    }
+
+    if (! file.isAChildOf (presetRoot))
         return {};
 
     // Names are trimmed wherever they travel, and "\" is read as a separator: a name that loses
