@@ -9,6 +9,8 @@
 //   index of the next preset (PresetLibrary::stepPresetIndex).
 // editorMenuList: what the editor does before it builds the menu's rows: the list from the store
 //   and its grouping.
+// menuGroupsOnly: the grouping alone, over a list already held, as a menu opening was when it read
+//   no list.
 // stepIndexOnly: stepPresetIndex over a list already held, as a step was when it read no list.
 // presetLoad: the load that follows a step, for scale.
 //
@@ -117,18 +119,31 @@ namespace
         return *built;
     }
 
-    // The editor's list as the store gives it: kept by the store where it can, else built from
-    // the names.
-    template <typename Store>
-    auto editorListOf (const Store& store, int) -> decltype (store.getPresetList(), std::vector<PresetEntry>())
+    /** The editor's preset list, and the store's list it was copied from. */
+    struct EditorList
     {
-        return *store.getPresetList();
+        std::vector<PresetEntry> list;
+        std::shared_ptr<const std::vector<PresetEntry>> source;
+    };
+
+    // The editor's refresh: a copy of the store's list when that changed. A store that keeps no
+    // list (the code before this benchmark) has its names made into a list every time.
+    template <typename Store>
+    auto refresh (EditorList& editor, const Store& store, int) -> decltype (store.getPresetList(), void())
+    {
+        auto latest = store.getPresetList();
+
+        if (latest != editor.source)
+        {
+            editor.list = *latest;
+            editor.source = std::move (latest);
+        }
     }
 
     template <typename Store>
-    std::vector<PresetEntry> editorListOf (const Store& store, long)
+    void refresh (EditorList& editor, const Store& store, long)
     {
-        return PresetLibrary::makePresetList (store.listPresets());
+        editor.list = PresetLibrary::makePresetList (store.listPresets());
     }
 
     void listingUnchanged (benchmark::State& state)
@@ -176,12 +191,13 @@ namespace
     void editorStep (benchmark::State& state)
     {
         auto& lib = library (state);
+        EditorList editor;
         juce::String current;
 
         for (auto _ : state)
         {
-            const auto list = editorListOf (*lib.manager, 0);
-            current = list[(size_t) PresetLibrary::stepPresetIndex (list, current, +1)].path;
+            refresh (editor, *lib.manager, 0);
+            current = editor.list[(size_t) PresetLibrary::stepPresetIndex (editor.list, current, +1)].path;
             benchmark::DoNotOptimize (current);
         }
     }
@@ -190,10 +206,26 @@ namespace
     {
         auto& lib = library (state);
 
+        EditorList editor;
+
         for (auto _ : state)
         {
-            const auto list = editorListOf (*lib.manager, 0);
-            const auto groups = PresetLibrary::groupPresets (list);
+            refresh (editor, *lib.manager, 0);
+            const auto groups = PresetLibrary::groupPresets (editor.list);
+            benchmark::DoNotOptimize (PresetLibrary::orderedGroupNames (groups));
+            benchmark::DoNotOptimize (PresetLibrary::orderedLoosePresets (groups));
+        }
+    }
+
+    void menuGroupsOnly (benchmark::State& state)
+    {
+        auto& lib = library (state);
+        EditorList editor;
+        refresh (editor, *lib.manager, 0);
+
+        for (auto _ : state)
+        {
+            const auto groups = PresetLibrary::groupPresets (editor.list);
             benchmark::DoNotOptimize (PresetLibrary::orderedGroupNames (groups));
             benchmark::DoNotOptimize (PresetLibrary::orderedLoosePresets (groups));
         }
@@ -202,7 +234,9 @@ namespace
     void stepIndexOnly (benchmark::State& state)
     {
         auto& lib = library (state);
-        const auto list = editorListOf (*lib.manager, 0);
+        EditorList editor;
+        refresh (editor, *lib.manager, 0);
+        const auto& list = editor.list;
         juce::String current;
 
         for (auto _ : state)
@@ -235,6 +269,7 @@ BENCHMARK (listingCold)->Apply (shapes)->Iterations (5);
 BENCHMARK (listingAfterSave)->Apply (shapes)->Iterations (20);
 BENCHMARK (editorStep)->Apply (shapes);
 BENCHMARK (editorMenuList)->Apply (shapes);
+BENCHMARK (menuGroupsOnly)->Apply (shapes);
 BENCHMARK (stepIndexOnly)->Apply (shapes);
 BENCHMARK (presetLoad)->Args ({ 1000, 0 })->Unit (benchmark::kMicrosecond);
 

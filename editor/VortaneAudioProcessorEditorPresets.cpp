@@ -35,9 +35,16 @@ void VortaneAudioProcessorEditor::refreshPresetList()
     if (presetManager == nullptr)
         return;
 
-    // The store reads again only the folders that changed, and keeps the list it built while
-    // nothing did, so a step or the menu can read it every time.
-    presetList = *presetManager->getPresetList();
+    // The store reads again only the folders that changed, and gives the same list while nothing
+    // did, so a step or the menu can read it every time.
+    auto latest = presetManager->getPresetList();
+
+    if (latest != presetListSource || ! presetListLoaded)
+    {
+        presetList = *latest;
+        presetListSource = std::move (latest);
+    }
+
     presetListLoaded = true;
 }
 

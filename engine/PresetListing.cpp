@@ -43,7 +43,7 @@ PresetListing::Presets PresetListing::read()
     for (auto& [path, folder] : folders)
         folder.visited = false;
 
-    std::set<juce::File> knownFolders;
+    KnownFolders knownFolders;
     std::vector<juce::String> order;
     visit (root, knownFolders, order, PresetFolderReader::nowNs());
 
@@ -89,16 +89,16 @@ PresetListing::Presets PresetListing::read()
     return presets;
 }
 
-void PresetListing::visit (const juce::File& path, std::set<juce::File>& knownFolders, std::vector<juce::String>& order, juce::int64 now)
+void PresetListing::visit (const juce::File& path, KnownFolders& knownFolders, std::vector<juce::String>& order, juce::int64 now)
 {
-    knownFolders.insert (path);
+    // The iterator knows a folder once it has come to it, whether or not it can be read.
+    const auto key = keyOf (path.getFullPathName());
+    knownFolders.insert (key);
 
     PresetFolderReader::Stamp stamp;
 
     if (! PresetFolderReader::stampFolder (path, stamp))
         return;
-
-    const auto key = keyOf (path.getFullPathName());
 
     // A folder reached twice (two links to one folder) is walked twice, as the iterator walks it.
     auto& folder = folders[key];
@@ -124,14 +124,12 @@ void PresetListing::visit (const juce::File& path, std::set<juce::File>& knownFo
         folder.wasRead = true;
     }
 
-    for (const auto& entry : folder.entries)
+    for (const auto index : folder.subfolders)
     {
-        if (entry.kind != EntryKind::folder)
-            continue;
-
+        const auto& entry = folder.entries[index];
         const auto child = childFile (folder.path, entry.name);
 
-        if (! entry.isLink || knownFolders.find (child.getLinkedTarget()) == knownFolders.end())
+        if (! entry.isLink || knownFolders.count (keyOf (child.getLinkedTarget().getFullPathName())) == 0)
             visit (child, knownFolders, order, now);
     }
 }
@@ -140,14 +138,19 @@ void PresetListing::takeEntries (Folder& folder, std::vector<PresetFolderReader:
 {
     folder.entries = std::move (entries);
     folder.existingFiles.clear();
+    folder.subfolders.clear();
     folder.temporaryFiles.clearQuick();
     folder.hasLinks = false;
     folder.namesStale = true;
     changed = true;
 
-    for (const auto& entry : folder.entries)
+    for (size_t i = 0; i < folder.entries.size(); ++i)
     {
+        const auto& entry = folder.entries[i];
         folder.hasLinks = folder.hasLinks || entry.isLink;
+
+        if (entry.kind == EntryKind::folder)
+            folder.subfolders.push_back (i);
 
         if (entry.kind == EntryKind::file)
             folder.existingFiles.insert (keyOf (entry.name));

@@ -6,10 +6,9 @@
 #include <juce_core/juce_core.h>
 
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
-#include <set>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -63,12 +62,15 @@ private:
         PresetFolderReader::Stamp stamp;
         bool wasRead = false, settled = false, hasLinks = false, namesStale = true, visited = false;
         std::vector<PresetFolderReader::Entry> entries;
+        std::vector<size_t> subfolders;   // the indices of the entries that are folders
         std::unordered_set<juce::String, StringHash> existingFiles;
         juce::StringArray names;
         juce::Array<juce::File> temporaryFiles;
     };
 
-    void visit (const juce::File& folder, std::set<juce::File>& knownFolders, std::vector<juce::String>& order, juce::int64 now);
+    using KnownFolders = std::unordered_set<juce::String, StringHash>;
+
+    void visit (const juce::File& folder, KnownFolders& knownFolders, std::vector<juce::String>& order, juce::int64 now);
     void takeEntries (Folder& folder, std::vector<PresetFolderReader::Entry> entries);
     void nameFiles (Folder& folder);
     bool knownToExist (const juce::File& file) const;
@@ -77,7 +79,7 @@ private:
     NameOf nameOf;
 
     std::mutex lock;
-    std::map<juce::String, Folder> folders;   // keyed by keyOf the folder's full path
+    std::unordered_map<juce::String, Folder, StringHash> folders;   // keyed by keyOf the folder's full path
     bool changed = true;
     Presets presets;
 
