@@ -4,9 +4,9 @@
 #include "PresetTestSupport.h"
 
 #include "engine/PresetFolderReader.h"
+#include "support/FolderAccess.h"
 
 #include <fcntl.h>
-#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,53 +52,6 @@ namespace
         for (const auto& folder : foldersBelow (root))
             ASSERT_EQ (::utimensat (AT_FDCWD, folder.getFullPathName().toRawUTF8(), times, 0), 0);
     }
-
-    /** Counts every open and every read of the watched folders and of the files in them, by any
-        code of this process, through the kernel's own notifications. */
-    struct FolderAccess
-    {
-        explicit FolderAccess (const juce::Array<juce::File>& folders)
-            : descriptor (::inotify_init1 (IN_NONBLOCK | IN_CLOEXEC))
-        {
-            EXPECT_GE (descriptor, 0);
-
-            for (const auto& folder : folders)
-                EXPECT_GE (::inotify_add_watch (descriptor, folder.getFullPathName().toRawUTF8(), IN_OPEN | IN_ACCESS), 0);
-        }
-
-        ~FolderAccess()
-        {
-            if (descriptor >= 0)
-                ::close (descriptor);
-        }
-
-        FolderAccess (const FolderAccess&) = delete;
-        FolderAccess& operator= (const FolderAccess&) = delete;
-
-        /** The opens and reads since the last call. */
-        int take()
-        {
-            int events = 0;
-            alignas (inotify_event) char buffer[65536];
-
-            for (;;)
-            {
-                const auto got = ::read (descriptor, buffer, sizeof (buffer));
-
-                if (got <= 0)
-                    return events;
-
-                for (ssize_t at = 0; at < got;)
-                {
-                    const auto* event = reinterpret_cast<const inotify_event*> (buffer + at);
-                    events += (event->mask & IN_Q_OVERFLOW) != 0 ? 1000000 : 1;
-                    at += (ssize_t) sizeof (inotify_event) + (ssize_t) event->len;
-                }
-            }
-        }
-
-        int descriptor;
-    };
 
     struct CallCount
     {
@@ -177,7 +130,7 @@ TEST (PresetListing, tenThousandPresetsWithNothingChangedCostAStampPerFolderAndN
         EXPECT_EQ (callsSince (cold).checks, 0);
 
         const auto list = *store.manager->getPresetList();
-        FolderAccess access (foldersBelow (root));
+        testing_support::FolderAccess access (foldersBelow (root));
         const auto warm = callsSoFar();
         constexpr int listings = 10;
         auto current = list.back().path;
@@ -195,7 +148,8 @@ TEST (PresetListing, tenThousandPresetsWithNothingChangedCostAStampPerFolderAndN
         EXPECT_EQ (spent.stamps, 2 * listings * shape.folders);
         EXPECT_EQ (spent.reads, 0);
         EXPECT_EQ (spent.checks, 0);
-        EXPECT_EQ (access.take(), 0) << "no folder or file was opened or read";
+        const auto seen = access.take();
+        EXPECT_EQ (seen.ofFolders + seen.ofFiles, 0) << "no folder or file was opened or read";
     }
 }
 
