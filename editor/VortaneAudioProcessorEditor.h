@@ -237,6 +237,7 @@ private:
 
     std::vector<PresetEntry> presetList;
     bool presetListLoaded = false;
+    std::shared_ptr<const std::vector<PresetEntry>> presetListSource;   // the store's list presetList copies
 
     /** Where the last step stopped when it could not load the preset it reached, so that the next
         step in the same direction goes on past it: valid while the slot it was taken from still

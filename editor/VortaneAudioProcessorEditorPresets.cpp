@@ -35,7 +35,16 @@ void VortaneAudioProcessorEditor::refreshPresetList()
     if (presetManager == nullptr)
         return;
 
-    presetList = PresetLibrary::makePresetList (presetManager->listPresets());
+    // The store reads again only the folders that changed, and gives the same list while nothing
+    // did, so a step or the menu can read it every time.
+    auto latest = presetManager->getPresetList();
+
+    if (latest != presetListSource || ! presetListLoaded)
+    {
+        presetList = *latest;
+        presetListSource = std::move (latest);
+    }
+
     presetListLoaded = true;
 }
 

@@ -90,9 +90,36 @@ PresetCategories PresetLibrary::groupPresets (const std::vector<PresetEntry>& li
 
     for (auto& [category, entries] : result.categories)
     {
+        // comparePresetNames's order, with each name put in small letters once rather than at
+        // every comparison: a group may hold thousands of presets.
         const auto defaultFirst = category.equalsIgnoreCase (factoryFolder);
-        std::sort (entries.begin(), entries.end(),
-                   [defaultFirst] (const PresetEntry& a, const PresetEntry& b) { return comparePresetNames (defaultFirst, a, b); });
+        std::vector<std::pair<juce::String, size_t>> keys;
+        keys.reserve (entries.size());
+
+        for (size_t i = 0; i < entries.size(); ++i)
+            keys.emplace_back (entries[i].displayName.toLowerCase(), i);
+
+        std::sort (keys.begin(), keys.end(), [&entries, defaultFirst] (const auto& a, const auto& b)
+        {
+            if (defaultFirst)
+            {
+                const auto aIsDefault = entries[a.second].path.equalsIgnoreCase (defaultPresetPath);
+                const auto bIsDefault = entries[b.second].path.equalsIgnoreCase (defaultPresetPath);
+
+                if (aIsDefault != bIsDefault)
+                    return aIsDefault;
+            }
+
+            return naturallyBefore (a.first, b.first);
+        });
+
+        std::vector<PresetEntry> sorted;
+        sorted.reserve (entries.size());
+
+        for (const auto& key : keys)
+            sorted.push_back (std::move (entries[key.second]));
+
+        entries = std::move (sorted);
     }
 
     std::sort (result.loose.begin(), result.loose.end(), pathNaturallyBefore);

@@ -70,6 +70,9 @@ PresetManager::PresetManager (juce::AudioProcessorValueTreeState& parameters,
         if (*folder != juce::File())
             (void) folder->createDirectory();
 
+    listing = std::make_unique<PresetListing> (presetRoot, [this] (const juce::File& file, const PresetListing::FileExists& exists)
+                                                           { return listedNameAmong (file, exists); });
+
     int expected = 0;
 
     if (factoryPresetsInstalled.compare_exchange_strong (expected, 1))

@@ -2,6 +2,7 @@
 
 #include "engine/PresetFileIO.h"
 #include "engine/PresetLibrary.h"
+#include "engine/PresetListing.h"
 #include "engine/StateLoadGate.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -62,7 +63,8 @@ enum class PresetDeleteResult
     ".qel" preset files.
 
     A preset is named by its path relative to the preset root with "/" as separator and without
-    ".qel": PresetLibrary::defaultPresetPath, "User/My Kick". Nothing is cached; every call reads the file system.
+    ".qel": PresetLibrary::defaultPresetPath, "User/My Kick". The listing keeps what it read of each
+    folder until the folder changes (PresetListing); every other call reads the file system.
     Runs on the message thread, and on the host's thread while the processor is being constructed.
 */
 class PresetManager
@@ -144,6 +146,10 @@ public:
         that died half way, once they are over a minute old. */
     juce::StringArray listPresets() const;
 
+    /** listPresets as a preset list (PresetLibrary::makePresetList): the same object for as long as
+        nothing in the store changed. */
+    std::shared_ptr<const std::vector<PresetEntry>> getPresetList() const;
+
     juce::File getUserPresetFile (const juce::String& name) const;
 
     /** The file a preset name stands for; it need not exist. Of the files a name may spell, the
@@ -207,11 +213,16 @@ public:
     static juce::File childOf (const juce::File& folder, const juce::String& relativePath);
 
 private:
+    /** resolvePresetFile and listedNameOf, with `exists` telling which files exist. */
+    juce::File resolvePresetFileAmong (const juce::String& name, const PresetListing::FileExists& exists) const;
+    juce::String listedNameAmong (const juce::File& file, const PresetListing::FileExists& exists) const;
+
     juce::AudioProcessorValueTreeState& valueTreeState;
     StateLoadGate& loadGate;
     std::function<void (const juce::String&)> onPresetLoaded;
 
     juce::File presetRoot, factoryDir, userDir;
+    std::unique_ptr<PresetListing> listing;
 
     JUCE_DECLARE_NON_COPYABLE (PresetManager)
 };

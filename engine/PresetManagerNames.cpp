@@ -85,30 +85,12 @@ namespace
 
 juce::StringArray PresetManager::listPresets() const
 {
-    juce::StringArray names;
+    return *listing->read().names;
+}
 
-    if (presetRoot == juce::File())
-        return names;
-
-    // The extension is matched here rather than by the wildcard, whose case sensitivity follows
-    // the file system's: "Kick.QEL" is a preset on every platform. What the saves that died left
-    // behind goes on the way.
-    for (const auto& file : presetRoot.findChildFiles (juce::File::findFiles, true, "*",
-                                                       juce::File::FollowSymlinks::noCycles))
-    {
-        if (file.getFileName().endsWithIgnoreCase (presetExtension))
-        {
-            if (const auto name = listedNameOf (file); name.isNotEmpty())
-                names.add (name);
-        }
-        else if (PresetFileIO::isStaleTemporaryFile (file))
-        {
-            (void) file.deleteFile();
-        }
-    }
-
-    names.sort (true);
-    return names;
+std::shared_ptr<const std::vector<PresetEntry>> PresetManager::getPresetList() const
+{
+    return listing->read().list;
 }
 
 juce::File PresetManager::getUserPresetFile (const juce::String& name) const
@@ -120,6 +102,11 @@ juce::File PresetManager::getUserPresetFile (const juce::String& name) const
 }
 
 juce::File PresetManager::resolvePresetFile (const juce::String& name) const
+{
+    return resolvePresetFileAmong (name, [] (const juce::File& file) { return file.existsAsFile(); });
+}
+
+juce::File PresetManager::resolvePresetFileAmong (const juce::String& name, const PresetListing::FileExists& exists) const
 {
     if (presetRoot == juce::File())
         return {};
@@ -134,19 +121,19 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
     // The name itself, ending in ".qel", stands for its file only where the listing gives the file
     // that name: "Kick .qel", whose name without the extension would be trimmed. "User/Kick.qel"
     // is not the plain preset "User/Kick".
-    auto ownedByStem = [this, &cleaned, isShortName] (const juce::String& spelling, const juce::File& file)
+    auto ownedByStem = [this, &cleaned, &exists, isShortName] (const juce::String& spelling, const juce::File& file)
     {
         if (isShortName || spelling != cleaned || ! cleaned.endsWith (presetExtension))
             return false;
 
         const auto stem = cleaned.dropLastCharacters (4);
-        return stem == stem.trim() && resolvePresetFile (stem) == file;
+        return stem == stem.trim() && resolvePresetFileAmong (stem, exists) == file;
     };
 
-    auto existingIn = [&spellings, &ownedByStem] (const juce::File& folder)
+    auto existingIn = [&spellings, &exists, &ownedByStem] (const juce::File& folder)
     {
         for (const auto& spelling : spellings)
-            if (const auto file = childOf (folder, spelling); file.existsAsFile() && ! ownedByStem (spelling, file))
+            if (const auto file = childOf (folder, spelling); exists (file) && ! ownedByStem (spelling, file))
                 return file;
 
         return juce::File();
@@ -182,13 +169,38 @@ juce::File PresetManager::resolvePresetFile (const juce::String& name) const
 
 juce::String PresetManager::listedNameOf (const juce::File& file) const
 {
-    if (presetRoot == juce::File() || ! file.isAChildOf (presetRoot))
+    return listedNameAmong (file, [] (const juce::File& f) { return f.existsAsFile(); });
+}
+
+juce::String PresetManager::listedNameAmong (const juce::File& file, const PresetListing::FileExists& exists) const
+{
+    // A link that leads nowhere is no preset: a name for it would only fail to load.
+    if (presetRoot == juce::File() || ! exists (file))
+        return {};
+
+    // Most presets have a plain name: in a folder, no blank at either end, no "\", and no
+    // extension before their own. Such a name has one spelling, its own file's, and leads back to
+    // it whatever else exists: no need to resolve it.
+    const auto path = file.getFullPathName();
+    const auto rootPath = juce::File::addTrailingSeparator (presetRoot.getFullPathName());
+
+    if (path.startsWith (rootPath) && path.endsWith (presetExtension))
+    {
+        const auto name = path.substring (rootPath.length(), path.length() - 4);
+
+        if (name.containsChar ('/') && ! name.containsChar ('\\') && name == name.trim()
+              && ! name.startsWithChar ('.') && ! name.startsWithChar ('~')
+              && ! name.endsWithIgnoreCase (presetExtension))
+            return name;
+    }
+
+    if (! file.isAChildOf (presetRoot))
         return {};
 
     // Names are trimmed wherever they travel, and "\" is read as a separator: a name that loses
     // either on the way would lead to another file, or to none.
     for (const auto& name : { getPresetName (file), file.getRelativePathFrom (presetRoot).replaceCharacter ('\\', '/') })
-        if (name == name.trim() && resolvePresetFile (name) == file)
+        if (name == name.trim() && resolvePresetFileAmong (name, exists) == file)
             return name;
 
     return {};

@@ -92,7 +92,7 @@ PresetLoadOutcome VortaneAudioProcessor::loadPresetIntoSlot (int slot, const juc
     const StateLoadGate::Turn turn (loadGate);
 
     auto& store = *presetManager;
-    const auto fallback = [&store] { return store.findFallbackPreset (PresetLibrary::makePresetList (store.listPresets())); };
+    const auto fallback = [&store] { return store.findFallbackPreset (*store.getPresetList()); };
 
     auto requested = name.trim();
 

@@ -5,6 +5,7 @@
 #include "engine/PresetManager.h"
 #include "engine/VortaneAudioProcessor.h"
 #include "host/HostedBundle.h"
+#include "support/FolderAccess.h"
 #include "support/MessagePump.h"
 #include "support/OtherXWindow.h"
 
@@ -17,6 +18,10 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -1003,4 +1008,60 @@ TEST (HostMenus, aSaveUnderTheOfferedNameWritesBackToTheLoadedPresetAndLeavesIts
             << "the save changed another preset";
         EXPECT_EQ (slotA(), c.loaded);
     }
+}
+
+TEST (HostMenus, stepsOverALargeUserFolderReadNoFolderOnceTheWindowHasListedIt)
+{
+    const auto user = emptyUserPresetFolder();
+    const auto root = user.getParentDirectory();
+    const auto factory = root.getChildFile ("Factory");
+    constexpr int userPresets = 3000;
+
+    const juce::ScopeGuard removePresets { [user]
+    {
+        for (const auto& file : user.findChildFiles (juce::File::findFiles, false, "Many *.qel"))
+            file.deleteFile();
+    } };
+
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+    auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
+
+    // A large library, as links to one factory file, that nobody has changed for a minute.
+    const auto model = factory.getChildFile ("Glue Factory.qel");
+    ASSERT_TRUE (model.existsAsFile());
+
+    for (int i = 0; i < userPresets; ++i)
+    {
+        const auto file = user.getChildFile ("Many " + juce::String (i).paddedLeft ('0', 4) + ".qel");
+        ASSERT_EQ (::link (model.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()), 0);
+    }
+
+    timespec times[2] {};
+    times[0].tv_nsec = UTIME_OMIT;
+    times[1].tv_sec = ::time (nullptr) - 60;
+
+    for (const auto& folder : { root, factory, user })
+        ASSERT_EQ (::utimensat (AT_FDCWD, folder.getFullPathName().toRawUTF8(), times, 0), 0);
+
+    // The first step lists the store.
+    hosted.click (nextPreset);
+    ASSERT_TRUE (pumpUntil ([&] { return slotA() == "Factory/Drumzilla Hug"; })) << slotA();
+
+    // The next ones, into the user presets and on, open no folder at all: only the file each loads.
+    testing_support::FolderAccess access ({ root, factory, user });
+    const char* const reached[] { "Factory/Glue Factory", "Factory/Punchy Pancakes", "Factory/Whisper Smasher",
+                                  "User/Many 0000", "User/Many 0001", "User/Many 0002" };
+
+    for (const auto* expected : reached)
+    {
+        hosted.click (nextPreset);
+        ASSERT_TRUE (pumpUntil ([&] { return slotA() == expected; })) << expected << ": the slot holds " << slotA();
+    }
+
+    const auto seen = access.take();
+    EXPECT_EQ (seen.ofFolders, 0) << "steps listed the folders again";
+    EXPECT_EQ (seen.files, juce::StringArray ({ "Glue Factory.qel", "Punchy Pancakes.qel", "Whisper Smasher.qel",
+                                                "Many 0000.qel", "Many 0001.qel", "Many 0002.qel" }))
+        << "steps read files other than the presets they loaded";
 }
