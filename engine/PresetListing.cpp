@@ -40,12 +40,20 @@ PresetListing::Presets PresetListing::read()
     if (root == juce::File())
         return presets;
 
+    // Whatever changes from here on, during the walk too, moves the count for the next call.
+    const auto changeCount = watch->changeCount();
+    const auto now = PresetFolderReader::nowNs();
+
+    if (watchCanTell && changeCount >= 0 && changeCount == changeCountAtWalk && now - lastWalkNs < walkIntervalNs)
+        return presets;
+
     for (auto& [path, folder] : folders)
         folder.visited = false;
 
     KnownFolders knownFolders;
     std::vector<juce::String> order;
-    visit (root, knownFolders, order, PresetFolderReader::nowNs());
+    everyFolderWatched = true;
+    visit (root, knownFolders, order, now);
 
     for (auto it = folders.begin(); it != folders.end();)
     {
@@ -73,6 +81,17 @@ PresetListing::Presets PresetListing::read()
             nameFiles (folder);
     }
 
+    // A link leads where no note comes from; a missing root or a folder left unwatched would
+    // send none either.
+    auto anyLinks = false;
+
+    for (const auto& key : order)
+        anyLinks = anyLinks || folders.at (key).hasLinks;
+
+    watchCanTell = everyFolderWatched && ! order.empty() && ! anyLinks;
+    changeCountAtWalk = changeCount;
+    lastWalkNs = now;
+
     if (changed)
     {
         juce::StringArray names;
@@ -94,6 +113,9 @@ void PresetListing::visit (const juce::File& path, KnownFolders& knownFolders, s
     // The iterator knows a folder once it has come to it, whether or not it can be read.
     const auto key = keyOf (path.getFullPathName());
     knownFolders.insert (key);
+
+    // Watched before its stamp is taken, so that no change after the stamp goes unnoted.
+    everyFolderWatched = watch->watch (path) && everyFolderWatched;
 
     PresetFolderReader::Stamp stamp;
 

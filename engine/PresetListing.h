@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/PresetFolderReader.h"
+#include "engine/PresetFolderWatch.h"
 #include "engine/PresetLibrary.h"
 
 #include <juce_core/juce_core.h>
@@ -15,11 +16,16 @@
 /** Every preset file below a root under its listed name, kept between calls and read again only
     where a folder changed.
 
-    Each call takes every folder's stamp (PresetFolderReader), one call per folder. A folder whose
+    A walk takes every folder's stamp (PresetFolderReader), one call per folder. A folder whose
     stamp is the one it was read with, and was already settled then, keeps its entries; any other is
     read again. So a save, a delete or a rename by anyone, in this process or another, shows at the
-    next call, two changes within one tick of the stamps' clock included. A folder holding a link
+    next walk, two changes within one tick of the stamps' clock included. A folder holding a link
     is read again every time, since what a link leads to changes without the folder's stamp.
+
+    Between walks the kernel's notes of changes stand in for the stamps (PresetFolderWatch): while
+    they report no change in any folder, a call within walkIntervalNs of the last walk keeps the
+    list as it is and touches no folder. So holding the step key over a large library costs a walk
+    a second. Without the notes, or with a link in the store, every call walks.
 
     The folders are walked as JUCE's recursive directory iterator walks them with
     FollowSymlinks::noCycles, and the names are judged against the files the walk found, without
@@ -49,6 +55,10 @@ public:
     /** The presets as the store holds them now. On the way, deletes the temporary files of saves
         that died half way (PresetFileIO::isStaleTemporaryFile). */
     Presets read();
+
+    /** How long after a walk the kernel's notes alone may tell that nothing changed. Changes on a
+        network folder made from another machine, which send no notes here, show at the next walk. */
+    static constexpr juce::int64 walkIntervalNs = 1'000'000'000LL;
 
 private:
     struct StringHash
@@ -82,6 +92,10 @@ private:
     std::unordered_map<juce::String, Folder, StringHash> folders;   // keyed by keyOf the folder's full path
     bool changed = true;
     Presets presets;
+
+    std::shared_ptr<PresetFolderWatch> watch { PresetFolderWatch::shared() };
+    juce::int64 changeCountAtWalk = -1, lastWalkNs = 0;
+    bool everyFolderWatched = false, watchCanTell = false;
 
     JUCE_DECLARE_NON_COPYABLE (PresetListing)
 };

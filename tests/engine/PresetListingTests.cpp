@@ -4,6 +4,7 @@
 #include "PresetTestSupport.h"
 
 #include "engine/PresetFolderReader.h"
+#include "engine/PresetListing.h"
 #include "support/FolderAccess.h"
 
 #include <fcntl.h>
@@ -106,7 +107,7 @@ namespace
     }
 }
 
-TEST (PresetListing, tenThousandPresetsWithNothingChangedCostAStampPerFolderAndNoRead)
+TEST (PresetListing, tenThousandPresetsWithNothingChangedCostAWalkOfStampsASecondAtMostAndNoRead)
 {
     struct Shape { const char* what; bool spread; int folders; };
 
@@ -132,6 +133,7 @@ TEST (PresetListing, tenThousandPresetsWithNothingChangedCostAStampPerFolderAndN
         const auto list = *store.manager->getPresetList();
         testing_support::FolderAccess access (foldersBelow (root));
         const auto warm = callsSoFar();
+        const auto startNs = PresetFolderReader::nowNs();
         constexpr int listings = 10;
         auto current = list.back().path;
 
@@ -141,11 +143,16 @@ TEST (PresetListing, tenThousandPresetsWithNothingChangedCostAStampPerFolderAndN
             current = stepFrom (*store.manager, current, +1);
         }
 
+        const auto elapsedNs = PresetFolderReader::nowNs() - startNs;
         EXPECT_EQ (current, list[listings - 1].path) << "the steps from the last preset wrap round";
 
-        // Two listings per round (the names and the step's list): one stamp per folder each.
+        // Two listings per round (the names and the step's list). With nothing changed the
+        // kernel's notes stand in for the stamps: a walk of one stamp per folder comes at most once
+        // per interval, however many listings it serves.
         const auto spent = callsSince (warm);
-        EXPECT_EQ (spent.stamps, 2 * listings * shape.folders);
+        const auto walksAllowed = elapsedNs / PresetListing::walkIntervalNs + 1;
+        EXPECT_LE (spent.stamps, walksAllowed * shape.folders);
+        EXPECT_EQ (spent.stamps % shape.folders, 0);
         EXPECT_EQ (spent.reads, 0);
         EXPECT_EQ (spent.checks, 0);
         const auto seen = access.take();
