@@ -99,12 +99,15 @@ PresetCategories PresetLibrary::groupPresets (const std::vector<PresetEntry>& li
         for (size_t i = 0; i < entries.size(); ++i)
             keys.emplace_back (entries[i].displayName.toLowerCase(), i);
 
-        std::sort (keys.begin(), keys.end(), [&entries, defaultFirst] (const auto& a, const auto& b)
+        // A structured binding cannot be captured in C++17: the lambda takes a reference of its own.
+        const auto& group = entries;
+
+        std::sort (keys.begin(), keys.end(), [&group, defaultFirst] (const auto& a, const auto& b)
         {
             if (defaultFirst)
             {
-                const auto aIsDefault = entries[a.second].path.equalsIgnoreCase (defaultPresetPath);
-                const auto bIsDefault = entries[b.second].path.equalsIgnoreCase (defaultPresetPath);
+                const auto aIsDefault = group[a.second].path.equalsIgnoreCase (defaultPresetPath);
+                const auto bIsDefault = group[b.second].path.equalsIgnoreCase (defaultPresetPath);
 
                 if (aIsDefault != bIsDefault)
                     return aIsDefault;
