@@ -16,6 +16,7 @@
 //
 // Run: ninja -C <build> preset_benchmark && <build>/bench/preset_benchmark
 
+#include "engine/ParameterHost.h"
 #include "engine/ParameterLayout.h"
 #include "engine/PresetLibrary.h"
 #include "engine/PresetManager.h"
@@ -31,32 +32,6 @@
 
 namespace
 {
-    /** The smallest processor that owns the plug-in's parameter tree. */
-    struct ParameterOwner : juce::AudioProcessor
-    {
-        ParameterOwner() : state (*this, nullptr, "VORTANEParamsV1", createParameterLayout()) {}
-
-        const juce::String getName() const override                      { return "ParameterOwner"; }
-        void prepareToPlay (double, int) override                        {}
-        void releaseResources() override                                 {}
-        void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-        using juce::AudioProcessor::processBlock;
-        double getTailLengthSeconds() const override                     { return 0.0; }
-        bool acceptsMidi() const override                                { return false; }
-        bool producesMidi() const override                               { return false; }
-        juce::AudioProcessorEditor* createEditor() override              { return nullptr; }
-        bool hasEditor() const override                                  { return false; }
-        int getNumPrograms() override                                    { return 1; }
-        int getCurrentProgram() override                                 { return 0; }
-        void setCurrentProgram (int) override                            {}
-        const juce::String getProgramName (int) override                 { return {}; }
-        void changeProgramName (int, const juce::String&) override       {}
-        void getStateInformation (juce::MemoryBlock&) override           {}
-        void setStateInformation (const void*, int) override             {}
-
-        juce::AudioProcessorValueTreeState state;
-    };
-
     const juce::File benchFolder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                                        .getChildFile ("vortane-preset-bench-" + juce::String ((int) getpid()));
 
@@ -103,7 +78,7 @@ namespace
         }
 
         juce::File applicationData, someUserPreset;
-        ParameterOwner owner;
+        ParameterHost owner;
         StateLoadGate gate;
         std::unique_ptr<PresetManager> manager;
     };
