@@ -191,7 +191,8 @@ public:
     void showSavePresetDialog();
     static void handleSavePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
                                         juce::String text, SaveRequest request);
-    void savePresetNamed (juce::String name, const SaveRequest& request, const juce::File& target);
+    void savePresetNamed (juce::String name, const SaveRequest& request, const juce::File& target,
+                          const PresetFileIO::FileIdentity& replacing = {});
     void showDeletePresetDialog();
     static void handleDeletePresetResult (juce::Component::SafePointer<VortaneAudioProcessorEditor> editor, int result,
                                           int slot, const juce::String& confirmedName, const juce::File& confirmedFile,

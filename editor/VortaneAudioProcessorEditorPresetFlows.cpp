@@ -94,15 +94,16 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
 
     if (target.existsAsFile())
     {
+        // The answer replaces the file that was asked about, and only while it is still that one.
         QelDialog::showConfirmDialog (self, "Overwrite Preset",
                                       "\"" + self->presetManager->userPresetNameOf (target, name) + "\" already exists. Overwrite it?",
                                       "Overwrite", "Cancel",
-                                      [editor, name, request, target] (int answer)
+                                      [editor, name, request, target, identity = PresetFileIO::identityOf (target)] (int answer)
                                       {
                                           if (auto* e = editor.getComponent(); e != nullptr && ! e->closing)
                                           {
                                               if (answer == 1)
-                                                  e->savePresetNamed (name, request, target);
+                                                  e->savePresetNamed (name, request, target, identity);
 
                                               e->repaint();
                                           }
@@ -114,15 +115,20 @@ void VortaneAudioProcessorEditor::handleSavePresetResult (SafePointer<VortaneAud
     self->repaint();
 }
 
-void VortaneAudioProcessorEditor::savePresetNamed (juce::String name, const SaveRequest& request, const juce::File& target)
+void VortaneAudioProcessorEditor::savePresetNamed (juce::String name, const SaveRequest& request, const juce::File& target,
+                                                   const PresetFileIO::FileIdentity& replacing)
 {
     if (presetManager == nullptr)
         return;
 
-    const auto outcome = audioProcessor.saveSlotAsPreset (request.slot, name, request.settings, target);
+    const auto outcome = audioProcessor.saveSlotAsPreset (request.slot, name, request.settings, target, replacing);
 
     if (outcome.hasMessage())
     {
+        // Another window's save took the preset's place: show the store as it is now.
+        if (outcome.result == PresetSaveCode::changedMeanwhile)
+            refreshPresetList();
+
         showMessage (this, outcome.title, outcome.message);
         return;
     }

@@ -249,6 +249,9 @@ PresetSaveFailureText describeSaveFailure (int code)
         case (int) PresetSaveCode::writeFailed:     return { "Write Error", "The preset data could not be written to disk." };
         case (int) PresetSaveCode::notCommitted:    return { "Commit Error", "The preset file could not replace the target file." };
         case (int) PresetSaveCode::notSerialised:   return { "Save Failed", "The preset could not be saved." };
+        case (int) PresetSaveCode::changedMeanwhile:
+            return { "Overwrite Preset", "The preset was changed by another window or program after you were asked, "
+                                         "so it has not been overwritten. Save again to replace it." };
         default:                                    return { "Save Failed", {} };
     }
 }
@@ -266,7 +269,8 @@ PresetSaveResult PresetManager::preparePresetTarget (const juce::File& target)
     return {};
 }
 
-PresetSaveResult PresetManager::savePresetFile (const juce::File& target, const juce::ValueTree& stateToSave)
+PresetSaveResult PresetManager::savePresetFile (const juce::File& target, const juce::ValueTree& stateToSave,
+                                               const PresetFileIO::FileIdentity& replacing)
 {
     const auto prepared = preparePresetTarget (target);
 
@@ -298,6 +302,12 @@ PresetSaveResult PresetManager::savePresetFile (const juce::File& target, const 
         case PresetFileIO::WriteResult::written:
             break;
     }
+
+    // Read again just before the new file takes the name: another window's save, a rename or a
+    // rewrite since the user agreed gives the file another identity. One that has gone is written.
+    if (replacing.known)
+        if (const auto now = PresetFileIO::identityOf (target); now.known && now != replacing)
+            return { PresetSaveCode::changedMeanwhile, "Preset target changed since the overwrite was confirmed." };
 
     if (! temporary.overwriteTargetFileWithTemporary())
         return { PresetSaveCode::notCommitted, "Failed to replace preset target with temporary file." };

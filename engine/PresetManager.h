@@ -20,7 +20,8 @@ enum class PresetSaveCode
     noTemporaryFile = 4,
     writeFailed     = 5, // writing the temporary file failed
     notCommitted    = 6, // the temporary file did not replace the target, or the target is missing after
-    notSerialised   = 7  // the state could not be turned into a document
+    notSerialised   = 7, // the state could not be turned into a document
+    changedMeanwhile = 8 // the file to be replaced is no longer the one the user was asked about
 };
 
 /** The outcome of a save: code 0 is success, 1 to 7 name the kind of failure (PresetSaveCode). */
@@ -126,8 +127,15 @@ public:
     /** How the name of a save's temporary file ends: never ".qel", so that it is never a preset. */
     static constexpr const char* temporaryFileSuffix = PresetFileIO::temporaryFileSuffix;
 
-    /** Writes `state` to the file, or the live state when `state` is not a valid tree. */
-    PresetSaveResult savePresetFile (const juce::File& target, const juce::ValueTree& state = {});
+    /** Writes `state` to the file, or the live state when `state` is not a valid tree.
+
+        With `replacing` known (the file's identity when the user agreed to replace it), the file
+        is replaced only while it is still that very file, checked at the last moment before the
+        new one takes its place: code 8 (changedMeanwhile), and nothing written, when another save,
+        a rename or a rewrite came in between. A file that has gone meanwhile is simply written:
+        nothing is lost. */
+    PresetSaveResult savePresetFile (const juce::File& target, const juce::ValueTree& state = {},
+                                     const PresetFileIO::FileIdentity& replacing = {});
     PresetSaveResult preparePresetTarget (const juce::File& target);
 
     /** The name a load of this file reports: its path below the root, without a final ".qel". */
@@ -170,12 +178,15 @@ public:
     static bool isReservedDeviceName (const juce::String& upperCaseName);
 
     /** Saves `state` (the live state when it is not a valid tree) as a user preset; refuses names
-        outside the user folder. */
-    PresetSaveResult savePresetByName (const juce::String& name, const juce::ValueTree& state = {});
+        outside the user folder. `replacing` as for savePresetFile. */
+    PresetSaveResult savePresetByName (const juce::String& name, const juce::ValueTree& state = {},
+                                       const PresetFileIO::FileIdentity& replacing = {});
 
     /** Saves `state` (the live state when it is not a valid tree) into this file below the user
-        folder: a user preset's own file, wherever it lies there. Refuses any other file. */
-    PresetSaveResult saveUserPresetFile (const juce::File& target, const juce::ValueTree& state = {});
+        folder: a user preset's own file, wherever it lies there. Refuses any other file.
+        `replacing` as for savePresetFile. */
+    PresetSaveResult saveUserPresetFile (const juce::File& target, const juce::ValueTree& state = {},
+                                         const PresetFileIO::FileIdentity& replacing = {});
 
     /** The file of the user preset of this name, wherever below the user folder it lies ("User/Drums/
         Kick", "User/Kick .qel"), present or gone; an empty File for a name that leads to no file

@@ -265,7 +265,8 @@ bool PresetManager::isReservedDeviceName (const juce::String& upperCaseName)
     return false;
 }
 
-PresetSaveResult PresetManager::savePresetByName (const juce::String& name, const juce::ValueTree& state)
+PresetSaveResult PresetManager::savePresetByName (const juce::String& name, const juce::ValueTree& state,
+                                                  const PresetFileIO::FileIdentity& replacing)
 {
     const auto trimmed = name.trim();
 
@@ -275,16 +276,17 @@ PresetSaveResult PresetManager::savePresetByName (const juce::String& name, cons
     if (PresetLibrary::isFactoryPreset (trimmed))
         return { PresetSaveCode::invalidName, "Cannot save into Factory." };
 
-    return saveUserPresetFile (getUserPresetFile (trimmed), state);
+    return saveUserPresetFile (getUserPresetFile (trimmed), state, replacing);
 }
 
-PresetSaveResult PresetManager::saveUserPresetFile (const juce::File& target, const juce::ValueTree& state)
+PresetSaveResult PresetManager::saveUserPresetFile (const juce::File& target, const juce::ValueTree& state,
+                                                    const PresetFileIO::FileIdentity& replacing)
 {
     // "../x" or an absolute path would write outside the user folder.
     if (target != juce::File() && ! target.isAChildOf (userDir))
         return { PresetSaveCode::invalidName, invalidNameText };
 
-    const auto saved = savePresetFile (target, state);
+    const auto saved = savePresetFile (target, state, replacing);
 
     if (! saved.succeeded())
         return saved;

@@ -133,9 +133,12 @@ public:
         other slot, when it holds the preset that the save replaced, takes the same baseline and
         likewise shows as modified where what it holds differs. With `target` given, the preset is
         written into that file below the user folder (a preset's own file, which the name need not
-        lead to) instead of the file the name leads to. */
+        lead to) instead of the file the name leads to. With `replacing` known (the identity of the
+        file the user agreed to replace), nothing is written once another file has taken its place
+        or it was rewritten: changedMeanwhile, with the message naming the preset. */
     PresetSaveOutcome saveSlotAsPreset (int slot, const juce::String& name, const juce::ValueTree& settings,
-                                        const juce::File& target = {});
+                                        const juce::File& target = {},
+                                        const PresetFileIO::FileIdentity& replacing = {});
 
     /** Whether the slot's preset may be deleted: result `deleted` when it may, else why not, with the message. */
     PresetDeleteOutcome checkSlotPresetDelete (int slot);

@@ -147,7 +147,8 @@ PresetLoadOutcome VortaneAudioProcessor::loadPresetIntoSlot (int slot, const juc
 }
 
 PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce::String& name, const juce::ValueTree& settings,
-                                                           const juce::File& targetFile)
+                                                           const juce::File& targetFile,
+                                                           const PresetFileIO::FileIdentity& replacing)
 {
     slot = clampSlot (slot);
     const auto trimmed = name.trim();
@@ -161,12 +162,22 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
     // What is written is what the baseline is taken from, so a state that is no tree is replaced
     // by the live one before either happens.
     const auto state = settings.isValid() ? settings : valueTreeState.copyState();
-    const auto saved = targetFile != juce::File() ? presetManager->saveUserPresetFile (targetFile, state)
-                                                  : presetManager->savePresetByName (trimmed, state);
+    const auto saved = targetFile != juce::File() ? presetManager->saveUserPresetFile (targetFile, state, replacing)
+                                                  : presetManager->savePresetByName (trimmed, state, replacing);
 
     if (! saved.succeeded())
     {
-        const auto text = describeSaveFailure (saved.code);
+        auto text = describeSaveFailure (saved.code);
+
+        // Named as the overwrite question named it.
+        if (saved.code == (int) PresetSaveCode::changedMeanwhile)
+        {
+            const auto file = targetFile != juce::File() ? targetFile : presetManager->getUserPresetFile (trimmed);
+            text.message = quoted (presetManager->userPresetNameOf (file, trimmed))
+                         + " was changed by another window or program after you were asked, so it has not been overwritten. "
+                           "Save again to replace it.";
+        }
+
         return { (PresetSaveCode) saved.code, trimmed, text.title, text.message };
     }
 

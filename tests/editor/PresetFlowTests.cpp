@@ -662,3 +662,133 @@ TEST_F (PresetFlows, aSaveUnderTheOfferedNameWritesBackToTheLoadedPresetsOwnFile
         }
     }
 }
+
+TEST_F (PresetFlows, anOverwriteWritesOnlyWhileThePresetIsTheOneTheUserWasAskedAbout)
+{
+    // "Overwrite?" is open over User/Kick; meanwhile the file is replaced, rewritten or deleted, or
+    // left alone. Then the user answers Overwrite, having typed "Kick" or taken the offered name
+    // of the loaded Kick (which writes back to its own file).
+    enum class Holds { ours, theirs };
+
+    struct Case
+    {
+        const char* what;
+        std::function<void (const juce::File&)> meanwhile;
+        Holds holds;      // what Kick.qel holds after the answer: this window's save, or the other one's
+        bool told;        // whether the user is told that nothing was written
+    };
+
+    const auto theirs = PresetManager::getFactoryPresetXml ("Glue Factory.qel");
+    const auto changedText = juce::String ("\"Kick\" was changed by another window or program after you were asked, "
+                                           "so it has not been overwritten. Save again to replace it.");
+
+    const Case cases[] {
+        { "nothing changed", [] (const juce::File&) {}, Holds::ours, false },
+        { "another window saved Kick anew", [this] (const juce::File&)
+          {
+              ASSERT_EQ (presets().savePresetByName ("Kick", presets().readPresetFile (factoryFile ("Glue Factory"))).code, 0);
+          }, Holds::theirs, true },
+        { "another preset renamed onto its name", [this, theirs] (const juce::File& kick)
+          {
+              const auto snare = userFile ("Snare");
+              ASSERT_TRUE (snare.replaceWithText (theirs));
+              ASSERT_EQ (::rename (snare.getFullPathName().toRawUTF8(), kick.getFullPathName().toRawUTF8()), 0);
+          }, Holds::theirs, true },
+        { "another program rewrote it in place", [theirs] (const juce::File& kick)
+          {
+              // Later than the question by more than a tick of the file system's clock, as any
+              // real answer is.
+              juce::Thread::sleep (20);
+              juce::FileOutputStream out (kick);
+              ASSERT_TRUE (out.openedOk());
+              ASSERT_TRUE (out.setPosition (0) && out.truncate().wasOk());
+              out.writeText (theirs, false, false, "\r\n");
+          }, Holds::theirs, true },
+        { "deleted meanwhile", [] (const juce::File& kick) { ASSERT_TRUE (kick.deleteFile()); }, Holds::ours, false },
+    };
+
+    const auto sensitivityIn = [] (const juce::File& file)
+    {
+        const auto xml = juce::parseXML (file);
+        auto* param = xml != nullptr ? xml->getChildByAttribute ("id", "vedoPedalSensitivity") : nullptr;
+        return param != nullptr ? (float) param->getDoubleAttribute ("value") : -1.0f;
+    };
+
+    for (const auto offered : { false, true })
+    {
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (juce::String (offered ? "the offered name: " : "Kick typed: ") + c.what);
+            const auto kick = userFile ("Kick");
+            setPlain ("vedoPedalSensitivity", 3.0f);
+            makeUserPreset ("Kick");
+
+            if (! offered)
+                editor->loadPresetEntry ("Factory/Default");
+
+            setPlain ("vedoPedalSensitivity", 7.0f);
+            editor->showSavePresetDialog();
+            settle (5);
+            auto* dialog = topTextInput (*editor);
+            ASSERT_NE (dialog, nullptr);
+
+            if (offered)
+                ASSERT_EQ (dialog->textEditor.getText(), "Kick");
+            else
+                typeInto (dialog->textEditor, "Kick");
+
+            dialog->textEditor.keyPressed (juce::KeyPress (juce::KeyPress::returnKey));
+            settle();
+            ASSERT_EQ (shownMessage (*editor).message, "\"Kick\" already exists. Overwrite it?");
+
+            c.meanwhile (kick);
+            juce::MemoryBlock before;
+            (void) kick.loadFileAsData (before);
+            answer (true);
+
+            switch (c.holds)
+            {
+                case Holds::ours:
+                    EXPECT_NEAR (sensitivityIn (kick), 7.0f, 1.0e-3f) << "the save was not written";
+                    EXPECT_EQ (slotName (0), "User/Kick");
+                    EXPECT_FALSE (processor.slotDirty[0].load());
+                    break;
+
+                case Holds::theirs:
+                {
+                    juce::MemoryBlock after;
+                    EXPECT_TRUE (kick.loadFileAsData (after));
+                    EXPECT_EQ (after, before) << "the other save was replaced";
+                    EXPECT_NEAR (sensitivityIn (kick), 6.2f, 1.0e-3f);   // Glue Factory's
+                    break;
+                }
+            }
+
+            EXPECT_EQ (userFile ("Snare").exists(), false);
+            auto shown = shownMessage (*editor);
+
+            if (c.told)
+            {
+                EXPECT_EQ (shown.title, "Overwrite Preset");
+                EXPECT_EQ (shown.message, changedText);
+                EXPECT_EQ (shown.buttons, juce::StringArray ("OK"));
+                answer (true);
+
+                // The live settings stay for the user to save again, which now asks afresh.
+                EXPECT_NEAR (plain ("vedoPedalSensitivity"), 7.0f, 1.0e-3f);
+                saveAs ("Kick");
+                ASSERT_EQ (shownMessage (*editor).message, "\"Kick\" already exists. Overwrite it?");
+                answer (true);
+                EXPECT_NEAR (sensitivityIn (kick), 7.0f, 1.0e-3f) << "saving again did not write";
+            }
+            else
+            {
+                EXPECT_EQ (shown.title, juce::String()) << shown.message;
+            }
+
+            EXPECT_EQ (inside (*editor).dialogCount(), 0);
+            EXPECT_EQ (slotName (0), "User/Kick");
+            ASSERT_TRUE (kick.deleteFile());
+        }
+    }
+}

@@ -289,6 +289,9 @@ TEST (PresetLibrary, everySaveFailureHasItsOwnTitleAndText)
         { PresetSaveCode::writeFailed,     5, "Write Error", "The preset data could not be written to disk." },
         { PresetSaveCode::notCommitted,    6, "Commit Error", "The preset file could not replace the target file." },
         { PresetSaveCode::notSerialised,   7, "Save Failed", "The preset could not be saved." },
+        { PresetSaveCode::changedMeanwhile, 8, "Overwrite Preset",
+          "The preset was changed by another window or program after you were asked, so it has not been overwritten. "
+          "Save again to replace it." },
     };
 
     for (const auto& c : cases)

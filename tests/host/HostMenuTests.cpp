@@ -58,7 +58,7 @@ juce::Rectangle<int> around (juce::Point<int> centre, int width, int height)
     return juce::Rectangle<int> (width, height).withCentre (centre);
 }
 
-/** The user's preset folder, emptied, so that the preset menu lists the factory presets alone, at
+/** The user's preset folder, there and emptied, so that the preset menu lists the factory presets alone, at
     the rows above. */
 juce::File emptyUserPresetFolder()
 {
@@ -68,6 +68,8 @@ juce::File emptyUserPresetFolder()
     for (const auto& preset : folder.findChildFiles (juce::File::findFiles, false, "*.qel"))
         preset.deleteFile();
 
+    // A test run alone, in a fresh home, comes before any instance has made it.
+    (void) folder.createDirectory();
     return folder;
 }
 
@@ -223,6 +225,21 @@ struct HostedEditor
 
     /** What the window shows in an area of its own pixels. */
     juce::Image shown (juce::Rectangle<int> inEditor) const { return input.grab (inEditor + editor->getScreenPosition()); }
+
+    /** Whether a question or message covers the pedal: its dark panel fills the band between its
+        text and its buttons, where the pedal shows purple. */
+    bool showsDialog() const
+    {
+        const auto band = shown ({ 120, 296, 272, 8 });
+        int dark = 0;
+
+        for (int y = 0; y < band.getHeight(); ++y)
+            for (int x = 0; x < band.getWidth(); ++x)
+                if (const auto c = band.getPixelAt (x, y); juce::jmax (c.getRed(), c.getGreen(), c.getBlue()) < 70)
+                    ++dark;
+
+        return dark * 10 >= band.getWidth() * band.getHeight() * 9;
+    }
 
     /** Which of A and B the window shows lit: 0, 1, or -1 for neither or both. */
     int litSlot() const
@@ -1007,6 +1024,77 @@ TEST (HostMenus, aSaveUnderTheOfferedNameWritesBackToTheLoadedPresetAndLeavesIts
         EXPECT_NEAR (sensitivityIn (user.getChildFile (c.namesake)), sensitivityOf (c.namesakeSensitivity), 1.0e-4f)
             << "the save changed another preset";
         EXPECT_EQ (slotA(), c.loaded);
+    }
+}
+
+TEST (HostMenus, anOverwriteAnsweredAfterAnotherWindowSavedThePresetAnewKeepsThatSave)
+{
+    // The loaded User/Kick, Sensitivity moved, Save Preset: Return takes the offered name and the
+    // window asks to overwrite. Meanwhile another instance saves "Kick" anew, or nothing happens;
+    // then Return answers Overwrite.
+    struct Case
+    {
+        const char* what;
+        bool anotherSave;
+    };
+
+    const Case cases[] { { "nothing changed meanwhile", false }, { "another window saved Kick anew", true } };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto user = emptyUserPresetFolder();
+        const auto kick = user.getChildFile ("Kick.qel");
+        const juce::ScopeGuard removeKick { [kick] { kick.deleteFile(); } };
+        ASSERT_TRUE (kick.replaceWithText (PresetManager::getFactoryPresetXml ("Whisper Smasher.qel")));
+
+        HostedEditor hosted;
+        ASSERT_TRUE (hosted.ready());
+        auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
+        auto* sensitivity = hosted.parameterNamed ("Sensitivity");
+        ASSERT_NE (sensitivity, nullptr);
+        const auto sensitivityIn = [] (const juce::File& file) { return engineValueIn (file.loadFileAsString(), "vedoPedalSensitivity"); };
+
+        hosted.click (presetDisplay);
+        hosted.click (presetMenuRow (userPresetRow));
+        ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick"; }));
+
+        sensitivity->setValueNotifyingHost (sensitivity->getValueForText ("9"));
+        hosted.click (presetDisplay);
+        hosted.click (presetMenuRow (savePresetRowWithOneUserPreset));
+        testing_support::pumpMessages (300);
+        hosted.input.key (XK_Return);
+        testing_support::pumpMessages (300);
+        ASSERT_TRUE (hosted.showsDialog()) << "no overwrite question";
+
+        if (c.anotherSave)
+        {
+            VortaneAudioProcessor other;
+            const auto glue = other.presetManager->readPresetFile (other.presetManager->resolvePresetFile ("Factory/Glue Factory"));
+            ASSERT_EQ (other.presetManager->savePresetByName ("Kick", glue).code, 0);
+        }
+
+        const auto before = kick.loadFileAsString();
+        hosted.input.key (XK_Return);
+        testing_support::pumpMessages (500);
+
+        if (c.anotherSave)
+        {
+            EXPECT_EQ (kick.loadFileAsString(), before) << "the other window's save was replaced";
+            EXPECT_NEAR (sensitivityIn (kick), engineValueIn (PresetManager::getFactoryPresetXml ("Glue Factory.qel"), "vedoPedalSensitivity"), 1.0e-4f);
+
+            EXPECT_TRUE (hosted.showsDialog()) << "the user was not told";
+            hosted.input.key (XK_Return);
+            testing_support::pumpMessages (200);
+        }
+        else
+        {
+            ASSERT_TRUE (pumpUntil ([&] { return std::abs (sensitivityIn (kick) - sensitivity->getValueForText ("9")) < 1.0e-3f; }))
+                << "the overwrite wrote nothing";
+        }
+
+        EXPECT_FALSE (hosted.showsDialog());
+        EXPECT_EQ (slotA(), "User/Kick");
     }
 }
 
