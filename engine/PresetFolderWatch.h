@@ -4,6 +4,8 @@
 
 #include <memory>
 #include <mutex>
+#include <unordered_map>
+#include <vector>
 
 /** Whether the entries of the watched folders may have changed: the kernel's notes of entries
     added, removed, renamed or changed in their attributes (inotify, on Linux).
@@ -13,6 +15,12 @@
     or they run short (its limit of watches), it tells nothing, and a listing takes the folders'
     stamps instead. It hears of changes made on this machine only; a network folder changed from
     another machine shows when a listing next takes the stamps. Any thread.
+
+    Watches count against a limit that every program of the user shares, so each is held only as
+    long as a listing holds its folder: every call of watch() is one hold, and a listing lets go of
+    the holds of its last walk once the next walk has taken its own (release()). A watch that no
+    listing holds any longer is removed, and a folder that has left the store (moved out, or gone)
+    is watched no more after the next walk.
 */
 class PresetFolderWatch
 {
@@ -21,9 +29,12 @@ public:
 
     ~PresetFolderWatch();
 
-    /** Watches the folder's entries from now on; false when it cannot (no folder there, no notes
-        on this system, or their limit reached). */
-    bool watch (const juce::File& folder);
+    /** A hold on a watch of the folder's entries (one per folder, whichever path leads to it); -1
+        when it cannot watch it (no folder there, no notes on this system, or their limit reached). */
+    int watch (const juce::File& folder);
+
+    /** Lets go of holds that watch() gave, one per element; a watch that nobody holds goes. */
+    void release (const std::vector<int>& holds);
 
     /** A count that moves on whenever an entry of a watched folder may have changed since the last
         call; -1 when the watch can tell nothing. */
@@ -35,6 +46,7 @@ private:
     std::mutex lock;
     int descriptor = -1;
     juce::int64 count = 0;
+    std::unordered_map<int, int> holdsOf;   // watch descriptor -> holds
 
     JUCE_DECLARE_NON_COPYABLE (PresetFolderWatch)
 };

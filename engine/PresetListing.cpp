@@ -2,6 +2,8 @@
 
 #include "engine/PresetFileIO.h"
 
+#include <chrono>
+
 namespace
 {
     using PresetFolderReader::EntryKind;
@@ -26,11 +28,23 @@ namespace
     }
 }
 
-PresetListing::PresetListing (const juce::File& folder, NameOf name)
-    : root (folder), nameOf (std::move (name))
+PresetListing::PresetListing (const juce::File& folder, NameOf name, MonotonicClock clock)
+    : root (folder), nameOf (std::move (name)), monotonicNs (std::move (clock))
 {
+    if (monotonicNs == nullptr)
+        monotonicNs = []
+        {
+            return (juce::int64) std::chrono::duration_cast<std::chrono::nanoseconds> (
+                                     std::chrono::steady_clock::now().time_since_epoch()).count();
+        };
+
     presets.names = std::make_shared<const juce::StringArray>();
     presets.list = std::make_shared<const std::vector<PresetEntry>> (PresetLibrary::makePresetList ({}));
+}
+
+PresetListing::~PresetListing()
+{
+    watch->release (heldWatches);
 }
 
 PresetListing::Presets PresetListing::read()
@@ -42,10 +56,13 @@ PresetListing::Presets PresetListing::read()
 
     // Whatever changes from here on, during the walk too, moves the count for the next call.
     const auto changeCount = watch->changeCount();
-    const auto now = PresetFolderReader::nowNs();
+    const auto startNs = monotonicNs();
 
-    if (watchCanTell && changeCount >= 0 && changeCount == changeCountAtWalk && now - lastWalkNs < walkIntervalNs)
+    if (watchCanTell && changeCount >= 0 && changeCount == changeCountAtWalk && startNs - lastWalkNs < walkIntervalNs)
         return presets;
+
+    // The stamps are judged on their own clock, the wall clock of the files' times.
+    const auto now = PresetFolderReader::nowNs();
 
     for (auto& [path, folder] : folders)
         folder.visited = false;
@@ -53,7 +70,12 @@ PresetListing::Presets PresetListing::read()
     KnownFolders knownFolders;
     std::vector<juce::String> order;
     everyFolderWatched = true;
+    walkWatches.clear();
     visit (root, knownFolders, order, now);
+
+    // The folders of this walk are held now: those that have left the store lose their watch.
+    watch->release (heldWatches);
+    std::swap (heldWatches, walkWatches);
 
     for (auto it = folders.begin(); it != folders.end();)
     {
@@ -90,7 +112,7 @@ PresetListing::Presets PresetListing::read()
 
     watchCanTell = everyFolderWatched && ! order.empty() && ! anyLinks;
     changeCountAtWalk = changeCount;
-    lastWalkNs = now;
+    lastWalkNs = startNs;
 
     if (changed)
     {
@@ -115,7 +137,10 @@ void PresetListing::visit (const juce::File& path, KnownFolders& knownFolders, s
     knownFolders.insert (key);
 
     // Watched before its stamp is taken, so that no change after the stamp goes unnoted.
-    everyFolderWatched = watch->watch (path) && everyFolderWatched;
+    if (const auto watched = watch->watch (path); watched >= 0)
+        walkWatches.push_back (watched);
+    else
+        everyFolderWatched = false;
 
     PresetFolderReader::Stamp stamp;
 

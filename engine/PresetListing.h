@@ -24,7 +24,8 @@
 
     Between walks the kernel's notes of changes stand in for the stamps (PresetFolderWatch): while
     they report no change in any folder, a call within walkIntervalNs of the last walk keeps the
-    list as it is and touches no folder. So holding the step key over a large library costs a walk
+    list as it is and touches no folder. The listing holds a watch on each folder of its last walk,
+    and on no other. So holding the step key over a large library costs a walk
     a second. Without the notes, or with a link in the store, every call walks.
 
     The folders are walked as JUCE's recursive directory iterator walks them with
@@ -40,7 +41,12 @@ public:
         the file is not to be listed. */
     using NameOf = std::function<juce::String (const juce::File&, const FileExists&)>;
 
-    PresetListing (const juce::File& root, NameOf nameOf);
+    /** Nanoseconds on a clock that only moves forward, whatever is done to the wall clock. */
+    using MonotonicClock = std::function<juce::int64()>;
+
+    /** With no clock given, the system's steady clock. */
+    PresetListing (const juce::File& root, NameOf nameOf, MonotonicClock clock = {});
+    ~PresetListing();
 
     struct Presets
     {
@@ -56,8 +62,9 @@ public:
         that died half way (PresetFileIO::isStaleTemporaryFile). */
     Presets read();
 
-    /** How long after a walk the kernel's notes alone may tell that nothing changed. Changes on a
-        network folder made from another machine, which send no notes here, show at the next walk. */
+    /** How long after a walk the kernel's notes alone may tell that nothing changed, on the
+        monotonic clock. Changes on a network folder made from another machine, which send no notes
+        here, show at the next walk. */
     static constexpr juce::int64 walkIntervalNs = 1'000'000'000LL;
 
 private:
@@ -94,6 +101,8 @@ private:
     Presets presets;
 
     std::shared_ptr<PresetFolderWatch> watch { PresetFolderWatch::shared() };
+    std::vector<int> heldWatches, walkWatches;   // the watches of the last walk, and of the one under way
+    MonotonicClock monotonicNs;
     juce::int64 changeCountAtWalk = -1, lastWalkNs = 0;
     bool everyFolderWatched = false, watchCanTell = false;
 

@@ -6,7 +6,9 @@
 #include "engine/PresetFolderReader.h"
 #include "engine/PresetListing.h"
 #include "support/FolderAccess.h"
+#include "support/ProcessWatches.h"
 
+#include <atomic>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -284,4 +286,93 @@ TEST (PresetListing, whatAnotherStoreSavesDeletesOrRenamesShowsAtTheNextListingA
         fillLibrary (first, 300, false);
         ASSERT_EQ (other.savePresetFile (user.getChildFile ("Drums/Kick.qel")).code, 0);
     }
+}
+
+TEST (PresetListing, aFolderThatLeavesTheStoreLosesItsWatchAndOneMovedBackIsWatchedAgain)
+{
+    using testing_support::inotifyWatchesOfThisProcess;
+    const auto watchesBefore = inotifyWatchesOfThisProcess();
+
+    {
+        Store store;
+        const auto root = store.manager->getPresetRoot();
+        const auto user = store.manager->getUserFolder();
+        const auto elsewhere = store.applicationData.getChildFile ("Elsewhere");
+        ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+        constexpr int subfolders = 200;
+
+        for (int i = 0; i < subfolders; ++i)
+        {
+            const auto folder = user.getChildFile ("Sub " + juce::String (i));
+            ASSERT_TRUE (folder.createDirectory().wasOk());
+            ASSERT_EQ (store.manager->savePresetFile (folder.getChildFile ("Kick.qel")).code, 0);
+        }
+
+        const auto held = [&] { return inotifyWatchesOfThisProcess() - watchesBefore; };
+        (void) store.manager->listPresets();
+        EXPECT_EQ (held(), foldersBelow (root).size());
+        EXPECT_EQ (held(), 3 + subfolders);
+
+        // Moved out, as a file manager moves them: the next listing lets go of their watches.
+        for (int i = 0; i < subfolders; ++i)
+            ASSERT_TRUE (user.getChildFile ("Sub " + juce::String (i)).moveFileTo (elsewhere.getChildFile ("Sub " + juce::String (i))));
+
+        EXPECT_FALSE (store.manager->listPresets().contains ("User/Sub 0/Kick"));
+        EXPECT_EQ (held(), 3) << "folders that left the store are still watched";
+
+        // A change in a folder that has left sends no note: the listing keeps its list, unread.
+        (void) store.manager->listPresets();
+        const auto before = callsSoFar();
+        ASSERT_EQ (store.manager->savePresetFile (elsewhere.getChildFile ("Sub 7/Snare.qel")).code, 0);
+        (void) store.manager->listPresets();
+        EXPECT_EQ (callsSince (before).stamps, 0) << "a change outside the store made the listing walk it";
+
+        // One moved back is listed, and watched again: what is saved in it shows at the next listing.
+        ASSERT_TRUE (elsewhere.getChildFile ("Sub 7").moveFileTo (user.getChildFile ("Sub 7")));
+        EXPECT_TRUE (store.manager->listPresets().contains ("User/Sub 7/Snare"));
+        EXPECT_EQ (held(), 4);
+        ASSERT_EQ (store.manager->savePresetFile (user.getChildFile ("Sub 7/Hat.qel")).code, 0);
+        EXPECT_TRUE (store.manager->listPresets().contains ("User/Sub 7/Hat"));
+
+        // A second store on the same folders shares their watches; either may go first.
+        {
+            Store other (store.applicationData);
+            (void) other.manager->listPresets();
+            EXPECT_EQ (held(), 4);
+            other.applicationData = juce::File();   // the first store cleans up
+        }
+
+        EXPECT_EQ (held(), 4) << "the second store took the first one's watches with it";
+        ASSERT_EQ (store.manager->savePresetFile (user.getChildFile ("Sub 7/Tom.qel")).code, 0);
+        EXPECT_TRUE (store.manager->listPresets().contains ("User/Sub 7/Tom"));
+    }
+
+    EXPECT_EQ (inotifyWatchesOfThisProcess(), watchesBefore) << "a store that has gone left watches behind";
+}
+
+TEST (PresetListing, theIntervalBetweenWalksIsTakenOnTheMonotonicClock)
+{
+    // Nothing changes, so only the interval decides whether a listing walks the store. On a clock
+    // of the test's own, held still then moved on by the interval: a listing walks only then,
+    // whatever the wall clock does meanwhile.
+    Store store;
+    std::atomic<juce::int64> clock { 5'000'000'000LL };
+    PresetListing listing (store.manager->getPresetRoot(),
+                           [&store] (const juce::File& file, const PresetListing::FileExists&) { return store.manager->getPresetName (file); },
+                           [&clock] { return clock.load(); });
+
+    (void) listing.read();
+    auto before = callsSoFar();
+    (void) listing.read();
+    EXPECT_EQ (callsSince (before).stamps, 0);
+
+    clock += PresetListing::walkIntervalNs - 1;
+    before = callsSoFar();
+    (void) listing.read();
+    EXPECT_EQ (callsSince (before).stamps, 0) << "walked before the interval had passed";
+
+    clock += 1;
+    before = callsSoFar();
+    (void) listing.read();
+    EXPECT_EQ (callsSince (before).stamps, 3) << "no walk once the interval had passed";
 }

@@ -8,6 +8,7 @@
 #include "support/FolderAccess.h"
 #include "support/MessagePump.h"
 #include "support/OtherXWindow.h"
+#include "support/ProcessWatches.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -1096,6 +1097,55 @@ TEST (HostMenus, anOverwriteAnsweredAfterAnotherWindowSavedThePresetAnewKeepsTha
         EXPECT_FALSE (hosted.showsDialog());
         EXPECT_EQ (slotA(), "User/Kick");
     }
+}
+
+TEST (HostMenus, subfoldersMovedOutOfTheStoreAfterAStepLeaveTheHostAWatchPerFolderOfTheStore)
+{
+    // 200 folders of presets made in User, stepped over, then moved out as a file manager moves
+    // them, and a step again. The host process then holds a watch for each folder of the store and
+    // for no other: watches count against a limit that every program of the user shares.
+    const auto user = emptyUserPresetFolder();
+    const auto root = user.getParentDirectory();
+    const auto elsewhere = root.getParentDirectory().getChildFile ("Moved Out");
+    const juce::ScopeGuard removeFolders { [elsewhere, user]
+    {
+        elsewhere.deleteRecursively();
+
+        for (const auto& folder : user.findChildFiles (juce::File::findDirectories, false, "Sub *"))
+            folder.deleteRecursively();
+    } };
+
+    constexpr int subfolders = 200;
+    const auto model = root.getChildFile ("Factory/Glue Factory.qel");
+
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+    ASSERT_TRUE (model.existsAsFile());
+    ASSERT_TRUE (elsewhere.createDirectory().wasOk());
+
+    for (int i = 0; i < subfolders; ++i)
+    {
+        const auto folder = user.getChildFile ("Sub " + juce::String (i).paddedLeft ('0', 3));
+        ASSERT_TRUE (folder.createDirectory().wasOk());
+        ASSERT_EQ (::link (model.getFullPathName().toRawUTF8(), folder.getChildFile ("Kick.qel").getFullPathName().toRawUTF8()), 0);
+    }
+
+    const auto foldersOfTheStore = [root]
+    {
+        return 1 + root.findChildFiles (juce::File::findDirectories, true, "*", juce::File::FollowSymlinks::no).size();
+    };
+
+    hosted.click (nextPreset);
+    hosted.click (nextPreset);
+    ASSERT_EQ (foldersOfTheStore(), 3 + subfolders);
+    EXPECT_GE (testing_support::inotifyWatchesOfThisProcess(), foldersOfTheStore()) << "the steps watched no folder";
+
+    for (const auto& folder : user.findChildFiles (juce::File::findDirectories, false, "Sub *"))
+        ASSERT_TRUE (folder.moveFileTo (elsewhere.getChildFile (folder.getFileName())));
+
+    hosted.click (nextPreset);
+    EXPECT_EQ (testing_support::inotifyWatchesOfThisProcess(), foldersOfTheStore())
+        << "folders that left the store are still watched";
 }
 
 TEST (HostMenus, stepsOverALargeUserFolderReadNoFolderOnceTheWindowHasListedIt)
