@@ -149,7 +149,8 @@ TABLE
     (cd "$dir/tree" && umask 077 && DESTDIR="$dir/stage" plain scripts/install --system) \
         || fail "exit status $?: $(cat "$dir/err")"
     expect "bundle in /usr/local/lib/vst3" [ "$(cat "$(bundle_so "$dir/stage/usr/local/lib/vst3")")" = "$me" ]
-    expect "readable by everyone" [ -z "$(find "$dir/stage/usr/local/lib/vst3/VORTANE.vst3" ! -perm -o+r)" ]
+    expect "readable by everyone" [ -z "$(find "$dir/stage/usr/local/lib/vst3" ! -perm -o+r)" ]
+    expect "folders open to everyone" [ -z "$(find "$dir/stage/usr/local/lib/vst3" -type d ! -perm -o+x)" ]
     expect "nothing in ~/.vst3" [ ! -e "$dir/home/.vst3" ]
 
     if [ "$me" != 0 ]; then
