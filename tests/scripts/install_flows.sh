@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # scripts/setup and scripts/install: their arguments, where the bundle goes, and whose files they
-# leave, when a user runs them, when root runs them alone (a container, CI) and through sudo.
+# leave, when a user runs them, when root runs them alone (a container, CI) and through sudo; and
+# scripts/test, which through sudo runs as the invoking user as well.
 #
 # Each case runs a copy of scripts/ in a throwaway work tree, with a throwaway home, and stand-ins
-# on PATH for cmake, apt-get, dpkg-query, npm and sudo. The stand-ins log every call (tool, uid,
-# folder, arguments); cmake makes a bundle holding the uid that built it, apt-get refuses the
+# on PATH for cmake, ctest, apt-get, dpkg-query, npm and sudo. The stand-ins log every call (tool,
+# uid, folder, arguments); cmake makes a bundle holding the uid that built it, apt-get refuses the
 # network. The home's cache holds a stand-in JUCE and validator, so set-up has nothing to fetch.
 #
 #   install_flows.sh any     the cases that run as whoever runs the test
@@ -50,6 +51,8 @@ exit 0
 SH
 stand_in npm <<'SH'
 SH
+stand_in ctest <<'SH'
+SH
 stand_in sudo <<'SH'
 exec "$@"
 SH
@@ -88,8 +91,7 @@ fresh() {
 
 # Runs a script of the case's tree as whoever runs the test, HOME the case's home, no sudo.
 plain() {
-    env HOME="$dir/home" \
-        PATH="$tmp/bin:$PATH" VORTANE_TEST_LOG="$dir/log" "$@" >"$dir/out" 2>"$dir/err"
+    env HOME="$dir/home" PATH="$tmp/bin:$PATH" VORTANE_TEST_LOG="$dir/log" "$@" >"$dir/out" 2>"$dir/err"
 }
 
 logged() { grep -E "$1" "$dir/log" >/dev/null; }
@@ -170,9 +172,9 @@ system_refused_case() {
     expect "nothing built: $(cat "$dir/log")" [ ! -s "$dir/log" ]
 }
 
-# Set-up with one package missing: that package alone installed by the call $3 matches (TREE
-# standing for the work tree), the rest (the cache's apt state,
-# npm in the tree) as uid $4, the cache in $dir/home.
+# Set-up with one package missing: that package alone installed by the call that $3 matches (TREE
+# standing for the work tree); the rest (the cache's apt state, npm in the tree) done as uid $4,
+# the cache in $dir/home.
 setup_case() {
     local name=$1 runner=$2 package_call=$3 uid=$4
     fresh "$name" "${user:-$(id -un)}"
@@ -233,6 +235,16 @@ sudo_cases() {
     expect "nothing root-owned in the home or tree" no_root_files "$dir/home" "$dir/tree"
     expect "nothing in root's home" [ -z "$(ls -A "$dir/root-home")" ]
 
+    # The tests too run as the user, in their build folder; one that an earlier run as root left is
+    # theirs again.
+    fresh "sudo scripts/test --quick" "$user"
+    mkdir -p "$dir/tree/build/tests"; : > "$dir/tree/build/tests/stale"
+    (cd "$dir/tree" && DISPLAY=:0 through_sudo scripts/test --quick) || fail "exit status $?: $(cat "$dir/err")"
+    expect "configured and built as the user: $(cat "$dir/log")" [ "$(grep -c "^cmake	$uid	$dir/tree	.*-B build .*\|^cmake	$uid	$dir/tree	--build build " "$dir/log")" = 2 ]
+    expect "tests run as the user" logged "^ctest	$uid	$dir/tree	.*--test-dir build "
+    expect "nothing as root" not_logged "	0	"
+    expect "nothing root-owned in the home or tree" no_root_files "$dir/home" "$dir/tree"
+
     # Root that ran sudo itself is root alone.
     fresh "sudo scripts/install by root" root
     (cd "$dir/tree" && HOME="$dir/root-home" SUDO_USER=root SUDO_UID=0 SUDO_GID=0 \
@@ -251,7 +263,6 @@ sudo_cases() {
     expect "nothing root-owned in the home or tree" no_root_files "$dir/home" "$dir/tree"
     system_refused_case as_user
 }
-
 
 case "$group" in
     any) any_cases ;;
