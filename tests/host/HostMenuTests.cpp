@@ -74,6 +74,23 @@ juce::File emptyUserPresetFolder()
     return folder;
 }
 
+/** The user's preset folder holding one preset, "Kick" (Whisper Smasher's settings), which the
+    preset menu lists at userPresetRow. */
+juce::File userFolderWithKickAlone()
+{
+    const auto user = emptyUserPresetFolder();
+    EXPECT_TRUE (user.getChildFile ("Kick.qel").replaceWithText (PresetManager::getFactoryPresetXml ("Whisper Smasher.qel")));
+    return user;
+}
+
+/** Another instance saves "Kick" anew, with Glue Factory's settings: a whole new file renamed over it. */
+void saveKickFromAnotherInstance()
+{
+    VortaneAudioProcessor other;
+    const auto glue = other.presetManager->readPresetFile (other.presetManager->resolvePresetFile ("Factory/Glue Factory"));
+    ASSERT_EQ (other.presetManager->savePresetByName ("Kick", glue).code, 0);
+}
+
 // The slot menu opens under its button, one 32-pixel row per action.
 juce::Point<int> slotMenuRowUnderA (int row) { return { 399, 37 + 32 * row + 16 }; }
 
@@ -908,12 +925,7 @@ TEST (HostMenus, aDeleteConfirmedAfterAnotherWindowPutANewPresetInItsPlaceKeepsT
     };
 
     const Case cases[] {
-        { "a save from another instance", [] (const juce::File&)
-          {
-              VortaneAudioProcessor other;
-              const auto glue = other.presetManager->readPresetFile (other.presetManager->resolvePresetFile ("Factory/Glue Factory"));
-              ASSERT_EQ (other.presetManager->savePresetByName ("Kick", glue).code, 0);
-          } },
+        { "a save from another instance", [] (const juce::File&) { saveKickFromAnotherInstance(); } },
         { "another preset renamed onto its name", [] (const juce::File& user)
           {
               const auto snare = user.getChildFile ("Snare.qel");
@@ -925,10 +937,9 @@ TEST (HostMenus, aDeleteConfirmedAfterAnotherWindowPutANewPresetInItsPlaceKeepsT
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.what);
-        const auto user = emptyUserPresetFolder();
+        const auto user = userFolderWithKickAlone();
         const auto kick = user.getChildFile ("Kick.qel");
         const juce::ScopeGuard removeKick { [kick] { kick.deleteFile(); } };
-        ASSERT_TRUE (kick.replaceWithText (PresetManager::getFactoryPresetXml ("Whisper Smasher.qel")));
 
         HostedEditor hosted;
         ASSERT_TRUE (hosted.ready());
@@ -1031,70 +1042,59 @@ TEST (HostMenus, aSaveUnderTheOfferedNameWritesBackToTheLoadedPresetAndLeavesIts
 TEST (HostMenus, anOverwriteAnsweredAfterAnotherWindowSavedThePresetAnewKeepsThatSave)
 {
     // The loaded User/Kick, Sensitivity moved, Save Preset: Return takes the offered name and the
-    // window asks to overwrite. Meanwhile another instance saves "Kick" anew, or nothing happens;
-    // then Return answers Overwrite.
-    struct Case
+    // window asks to overwrite; Return answers Overwrite. First with nothing changed meanwhile, then
+    // with another instance saving "Kick" anew while the question is open.
+    const auto user = userFolderWithKickAlone();
+    const auto kick = user.getChildFile ("Kick.qel");
+    const juce::ScopeGuard removeKick { [kick] { kick.deleteFile(); } };
+
+    HostedEditor hosted;
+    ASSERT_TRUE (hosted.ready());
+    auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
+    auto* sensitivity = hosted.parameterNamed ("Sensitivity");
+    ASSERT_NE (sensitivity, nullptr);
+    const auto sensitivityIn = [] (const juce::File& file) { return engineValueIn (file.loadFileAsString(), "vedoPedalSensitivity"); };
+
+    hosted.click (presetDisplay);
+    hosted.click (presetMenuRow (userPresetRow));
+    ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick"; }));
+
+    const auto askToOverwrite = [&] (const char* newSensitivity)
     {
-        const char* what;
-        bool anotherSave;
-    };
-
-    const Case cases[] { { "nothing changed meanwhile", false }, { "another window saved Kick anew", true } };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto user = emptyUserPresetFolder();
-        const auto kick = user.getChildFile ("Kick.qel");
-        const juce::ScopeGuard removeKick { [kick] { kick.deleteFile(); } };
-        ASSERT_TRUE (kick.replaceWithText (PresetManager::getFactoryPresetXml ("Whisper Smasher.qel")));
-
-        HostedEditor hosted;
-        ASSERT_TRUE (hosted.ready());
-        auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
-        auto* sensitivity = hosted.parameterNamed ("Sensitivity");
-        ASSERT_NE (sensitivity, nullptr);
-        const auto sensitivityIn = [] (const juce::File& file) { return engineValueIn (file.loadFileAsString(), "vedoPedalSensitivity"); };
-
-        hosted.click (presetDisplay);
-        hosted.click (presetMenuRow (userPresetRow));
-        ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick"; }));
-
-        sensitivity->setValueNotifyingHost (sensitivity->getValueForText ("9"));
+        sensitivity->setValueNotifyingHost (sensitivity->getValueForText (newSensitivity));
         hosted.click (presetDisplay);
         hosted.click (presetMenuRow (savePresetRowWithOneUserPreset));
-        testing_support::pumpMessages (300);
+        ASSERT_TRUE (pumpUntil ([&] { return hosted.showsDialog(); })) << "no save dialog";
         hosted.input.key (XK_Return);
-        testing_support::pumpMessages (300);
+        testing_support::pumpMessages (200);
         ASSERT_TRUE (hosted.showsDialog()) << "no overwrite question";
+    };
 
-        if (c.anotherSave)
-        {
-            VortaneAudioProcessor other;
-            const auto glue = other.presetManager->readPresetFile (other.presetManager->resolvePresetFile ("Factory/Glue Factory"));
-            ASSERT_EQ (other.presetManager->savePresetByName ("Kick", glue).code, 0);
-        }
+    {
+        SCOPED_TRACE ("nothing changed meanwhile");
+        askToOverwrite ("9");
+        hosted.input.key (XK_Return);
+        ASSERT_TRUE (pumpUntil ([&] { return std::abs (sensitivityIn (kick) - sensitivity->getValueForText ("9")) < 1.0e-3f; }))
+            << "the overwrite wrote nothing";
+        EXPECT_TRUE (pumpUntil ([&] { return ! hosted.showsDialog(); })) << "a message was shown";
+        EXPECT_EQ (slotA(), "User/Kick");
+    }
 
+    {
+        SCOPED_TRACE ("another window saved Kick anew");
+        askToOverwrite ("3");
+        saveKickFromAnotherInstance();
         const auto before = kick.loadFileAsString();
         hosted.input.key (XK_Return);
-        testing_support::pumpMessages (500);
+        testing_support::pumpMessages (300);
 
-        if (c.anotherSave)
-        {
-            EXPECT_EQ (kick.loadFileAsString(), before) << "the other window's save was replaced";
-            EXPECT_NEAR (sensitivityIn (kick), engineValueIn (PresetManager::getFactoryPresetXml ("Glue Factory.qel"), "vedoPedalSensitivity"), 1.0e-4f);
+        EXPECT_EQ (kick.loadFileAsString(), before) << "the other window's save was replaced";
+        EXPECT_NEAR (sensitivityIn (kick), engineValueIn (PresetManager::getFactoryPresetXml ("Glue Factory.qel"), "vedoPedalSensitivity"), 1.0e-4f);
+        EXPECT_TRUE (hosted.showsDialog()) << "the user was not told";
 
-            EXPECT_TRUE (hosted.showsDialog()) << "the user was not told";
-            hosted.input.key (XK_Return);
-            testing_support::pumpMessages (200);
-        }
-        else
-        {
-            ASSERT_TRUE (pumpUntil ([&] { return std::abs (sensitivityIn (kick) - sensitivity->getValueForText ("9")) < 1.0e-3f; }))
-                << "the overwrite wrote nothing";
-        }
-
-        EXPECT_FALSE (hosted.showsDialog());
+        hosted.input.key (XK_Return);   // the message's OK
+        EXPECT_TRUE (pumpUntil ([&] { return ! hosted.showsDialog(); }));
+        EXPECT_EQ (kick.loadFileAsString(), before);
         EXPECT_EQ (slotA(), "User/Kick");
     }
 }
