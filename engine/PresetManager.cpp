@@ -237,7 +237,7 @@ juce::String PresetManager::getPresetName (const juce::File& file) const
     return name.endsWith (".qel") ? name.dropLastCharacters (4) : name;
 }
 
-PresetSaveFailureText describeSaveFailure (int code)
+PresetSaveFailureText describeSaveFailure (int code, const juce::String& presetName)
 {
     switch (code)
     {
@@ -250,8 +250,9 @@ PresetSaveFailureText describeSaveFailure (int code)
         case (int) PresetSaveCode::notCommitted:    return { "Commit Error", "The preset file could not replace the target file." };
         case (int) PresetSaveCode::notSerialised:   return { "Save Failed", "The preset could not be saved." };
         case (int) PresetSaveCode::changedMeanwhile:
-            return { "Overwrite Preset", "The preset was changed by another window or program after you were asked, "
-                                         "so it has not been overwritten. Save again to replace it." };
+            return { "Overwrite Preset", (presetName.isEmpty() ? juce::String ("The preset") : "\"" + presetName + "\"")
+                                             + " was changed by another window or program after you were asked, "
+                                               "so it has not been overwritten. Save again to replace it." };
         default:                                    return { "Save Failed", {} };
     }
 }

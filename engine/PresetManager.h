@@ -44,8 +44,9 @@ struct PresetSaveFailureText
 };
 
 /** The title and the text shown for a save that failed with this code; an unknown code gives a
-    title alone. */
-PresetSaveFailureText describeSaveFailure (int code);
+    title alone. Where the text speaks of the preset (changedMeanwhile), a name given is quoted in
+    it, as the overwrite question showed it. */
+PresetSaveFailureText describeSaveFailure (int code, const juce::String& presetName = {});
 
 /** What a deletion of a preset did, or would do: `deleted` when the file is gone (or may go),
     otherwise why it stays. */

@@ -164,25 +164,18 @@ PresetSaveOutcome VortaneAudioProcessor::saveSlotAsPreset (int slot, const juce:
     const auto state = settings.isValid() ? settings : valueTreeState.copyState();
     const auto saved = targetFile != juce::File() ? presetManager->saveUserPresetFile (targetFile, state, replacing)
                                                   : presetManager->savePresetByName (trimmed, state, replacing);
+    const auto target = targetFile != juce::File() ? targetFile : presetManager->getUserPresetFile (trimmed);
 
     if (! saved.succeeded())
     {
-        auto text = describeSaveFailure (saved.code);
-
-        // Named as the overwrite question named it.
-        if (saved.code == (int) PresetSaveCode::changedMeanwhile)
-        {
-            const auto file = targetFile != juce::File() ? targetFile : presetManager->getUserPresetFile (trimmed);
-            text.message = quoted (presetManager->userPresetNameOf (file, trimmed))
-                         + " was changed by another window or program after you were asked, so it has not been overwritten. "
-                           "Save again to replace it.";
-        }
-
+        // A preset that changed meanwhile is named as the overwrite question named it.
+        const auto text = describeSaveFailure (saved.code, saved.code == (int) PresetSaveCode::changedMeanwhile
+                                                               ? presetManager->userPresetNameOf (target, trimmed)
+                                                               : juce::String());
         return { (PresetSaveCode) saved.code, trimmed, text.title, text.message };
     }
 
     const StateLoadGate::Turn turn (loadGate);
-    const auto target = targetFile != juce::File() ? targetFile : presetManager->getUserPresetFile (trimmed);
     const auto baseline = baselineFromState (state);
 
     // The slot takes the name the listing gives the file, which leads back to it alone.

@@ -696,8 +696,10 @@ TEST_F (PresetFlows, anOverwriteWritesOnlyWhileThePresetIsTheOneTheUserWasAskedA
           }, Holds::theirs, true },
         { "another program rewrote it in place", [theirs] (const juce::File& kick)
           {
-              // Later than the question by more than a tick of the file system's clock, as any
-              // real answer is.
+              // The file system stamps a write with a clock that ticks every few milliseconds, and
+              // the fixture saved Kick moments ago: a rewrite to the same size within that tick
+              // would leave every stamp as it was. A user meets no such case: the question opens
+              // between the preset's last save and the rewrite, and the user takes longer than that.
               juce::Thread::sleep (20);
               juce::FileOutputStream out (kick);
               ASSERT_TRUE (out.openedOk());

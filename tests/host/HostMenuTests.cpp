@@ -267,6 +267,13 @@ struct HostedEditor
         return a == b ? -1 : (a ? 0 : 1);
     }
 
+    /** The preset slot A holds, as the state the host saves names it; empty when there is none. */
+    juce::String slotPresetA() const
+    {
+        const auto state = pluginState (*plugin);
+        return state != nullptr ? state->getStringAttribute ("slotPresetA") : juce::String();
+    }
+
     /** The normalised values of every parameter, as the host reads them. */
     std::vector<float> values() const
     {
@@ -697,7 +704,7 @@ TEST (HostMenus, deleteAnsweredAfterARestoreWithBActiveDeletesThePresetAndKeepsB
     // Slot A on the user preset, chosen from the menu.
     hosted.click (presetDisplay);
     hosted.click (presetMenuRow (userPresetRow));
-    ASSERT_TRUE (pumpUntil ([&] { auto s = pluginState (*hosted.plugin); return s != nullptr && s->getStringAttribute ("slotPresetA") == "User/Kick"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return hosted.slotPresetA() == "User/Kick"; }));
 
     // The project the host will restore: the same A, and B active on the Glue Factory with an edit.
     juce::MemoryBlock project;
@@ -854,7 +861,7 @@ TEST (HostMenus, aPresetFiveFoldersDeepKeepsItsWholeNameThroughALoadAndAReopen)
     EXPECT_EQ (state->getIntAttribute ("slotDirtyA", -1), 0);
 
     hosted.click (nextPreset);
-    ASSERT_TRUE (pumpUntil ([&] { auto s = pluginState (*hosted.plugin); return s != nullptr && s->getStringAttribute ("slotPresetA") == "Factory/Default"; }))
+    ASSERT_TRUE (pumpUntil ([&] { return hosted.slotPresetA() == "Factory/Default"; }))
         << "\">\" from the last preset wraps to the first";
 }
 
@@ -890,16 +897,15 @@ TEST (HostMenus, aNameTypedWithTheExtensionSavesAPresetThatPlaysItsOwnValuesAndI
     ASSERT_TRUE (pumpUntil ([&] { return typed.existsAsFile(); })) << "the typed name's file";
     testing_support::pumpMessages (300);
 
-    auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
-    EXPECT_EQ (slotA(), "User/Kick.qel");
+    EXPECT_EQ (hosted.slotPresetA(), "User/Kick.qel");
 
     // "<" reaches Kick and plays 5; ">" comes back to the typed one and plays 9.5.
     hosted.click (previousPreset);
-    ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return hosted.slotPresetA() == "User/Kick"; }));
     EXPECT_NEAR (sensitivity->getValue(), sensitivityOf ("5"), 1.0e-4f);
 
     hosted.click (nextPreset);
-    ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick.qel"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return hosted.slotPresetA() == "User/Kick.qel"; }));
     EXPECT_NEAR (sensitivity->getValue(), sensitivityOf ("9.5"), 1.0e-4f) << "the typed name played another file";
 
     // "Delete Current Preset", confirmed with Return: below FACTORY, its five, USER and its two.
@@ -943,11 +949,10 @@ TEST (HostMenus, aDeleteConfirmedAfterAnotherWindowPutANewPresetInItsPlaceKeepsT
 
         HostedEditor hosted;
         ASSERT_TRUE (hosted.ready());
-        auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
-
+    
         hosted.click (presetDisplay);
         hosted.click (presetMenuRow (userPresetRow));
-        ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick"; }));
+        ASSERT_TRUE (pumpUntil ([&] { return hosted.slotPresetA() == "User/Kick"; }));
 
         hosted.click (presetDisplay);
         hosted.click (presetMenuRow (deletePresetRowWithOneUserPreset));
@@ -963,7 +968,7 @@ TEST (HostMenus, aDeleteConfirmedAfterAnotherWindowPutANewPresetInItsPlaceKeepsT
         juce::MemoryBlock after;
         EXPECT_TRUE (kick.loadFileAsData (after)) << "the new preset was deleted";
         EXPECT_EQ (after, fresh);
-        EXPECT_EQ (slotA(), "User/Kick");
+        EXPECT_EQ (hosted.slotPresetA(), "User/Kick");
 
         hosted.input.key (XK_Return);   // the message that says so
         testing_support::pumpMessages (200);
@@ -1015,12 +1020,11 @@ TEST (HostMenus, aSaveUnderTheOfferedNameWritesBackToTheLoadedPresetAndLeavesIts
 
         write (c.written, c.loadedSensitivity);
         write (c.namesake, c.namesakeSensitivity);
-        auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
-
+    
         // From the default, "<" wraps to the last user preset, then the one before it.
         for (int i = 0; i < c.stepsBack; ++i)
             hosted.click (previousPreset);
-        ASSERT_TRUE (pumpUntil ([&] { return slotA() == c.loaded; })) << slotA();
+        ASSERT_TRUE (pumpUntil ([&] { return hosted.slotPresetA() == c.loaded; })) << hosted.slotPresetA();
         ASSERT_NEAR (sensitivity->getValue(), sensitivityOf (c.loadedSensitivity), 1.0e-4f);
 
         sensitivity->setValueNotifyingHost (sensitivityOf ("9"));
@@ -1035,7 +1039,7 @@ TEST (HostMenus, aSaveUnderTheOfferedNameWritesBackToTheLoadedPresetAndLeavesIts
             << "the loaded preset was not written";
         EXPECT_NEAR (sensitivityIn (user.getChildFile (c.namesake)), sensitivityOf (c.namesakeSensitivity), 1.0e-4f)
             << "the save changed another preset";
-        EXPECT_EQ (slotA(), c.loaded);
+        EXPECT_EQ (hosted.slotPresetA(), c.loaded);
     }
 }
 
@@ -1050,14 +1054,13 @@ TEST (HostMenus, anOverwriteAnsweredAfterAnotherWindowSavedThePresetAnewKeepsTha
 
     HostedEditor hosted;
     ASSERT_TRUE (hosted.ready());
-    auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
     auto* sensitivity = hosted.parameterNamed ("Sensitivity");
     ASSERT_NE (sensitivity, nullptr);
     const auto sensitivityIn = [] (const juce::File& file) { return engineValueIn (file.loadFileAsString(), "vedoPedalSensitivity"); };
 
     hosted.click (presetDisplay);
     hosted.click (presetMenuRow (userPresetRow));
-    ASSERT_TRUE (pumpUntil ([&] { return slotA() == "User/Kick"; }));
+    ASSERT_TRUE (pumpUntil ([&] { return hosted.slotPresetA() == "User/Kick"; }));
 
     const auto askToOverwrite = [&] (const char* newSensitivity)
     {
@@ -1077,7 +1080,7 @@ TEST (HostMenus, anOverwriteAnsweredAfterAnotherWindowSavedThePresetAnewKeepsTha
         ASSERT_TRUE (pumpUntil ([&] { return std::abs (sensitivityIn (kick) - sensitivity->getValueForText ("9")) < 1.0e-3f; }))
             << "the overwrite wrote nothing";
         EXPECT_TRUE (pumpUntil ([&] { return ! hosted.showsDialog(); })) << "a message was shown";
-        EXPECT_EQ (slotA(), "User/Kick");
+        EXPECT_EQ (hosted.slotPresetA(), "User/Kick");
     }
 
     {
@@ -1095,7 +1098,7 @@ TEST (HostMenus, anOverwriteAnsweredAfterAnotherWindowSavedThePresetAnewKeepsTha
         hosted.input.key (XK_Return);   // the message's OK
         EXPECT_TRUE (pumpUntil ([&] { return ! hosted.showsDialog(); }));
         EXPECT_EQ (kick.loadFileAsString(), before);
-        EXPECT_EQ (slotA(), "User/Kick");
+        EXPECT_EQ (hosted.slotPresetA(), "User/Kick");
     }
 }
 
@@ -1163,7 +1166,6 @@ TEST (HostMenus, stepsOverALargeUserFolderReadNoFolderOnceTheWindowHasListedIt)
 
     HostedEditor hosted;
     ASSERT_TRUE (hosted.ready());
-    auto slotA = [&hosted] { auto s = pluginState (*hosted.plugin); return s != nullptr ? s->getStringAttribute ("slotPresetA") : juce::String(); };
 
     // A large library, as links to one factory file, that nobody has changed for a minute.
     const auto model = factory.getChildFile ("Glue Factory.qel");
@@ -1184,7 +1186,7 @@ TEST (HostMenus, stepsOverALargeUserFolderReadNoFolderOnceTheWindowHasListedIt)
 
     // The first step lists the store.
     hosted.click (nextPreset);
-    ASSERT_TRUE (pumpUntil ([&] { return slotA() == "Factory/Drumzilla Hug"; })) << slotA();
+    ASSERT_TRUE (pumpUntil ([&] { return hosted.slotPresetA() == "Factory/Drumzilla Hug"; })) << hosted.slotPresetA();
 
     // The next ones, into the user presets and on, open no folder at all: only the file each loads.
     testing_support::FolderAccess access ({ root, factory, user });
@@ -1194,7 +1196,7 @@ TEST (HostMenus, stepsOverALargeUserFolderReadNoFolderOnceTheWindowHasListedIt)
     for (const auto* expected : reached)
     {
         hosted.click (nextPreset);
-        ASSERT_TRUE (pumpUntil ([&] { return slotA() == expected; })) << expected << ": the slot holds " << slotA();
+        ASSERT_TRUE (pumpUntil ([&] { return hosted.slotPresetA() == expected; })) << expected << ": the slot holds " << hosted.slotPresetA();
     }
 
     const auto seen = access.take();
